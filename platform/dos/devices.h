@@ -1,0 +1,31 @@
+// The device table: which driver stands behind "COM1".."COM4", and the request trace.
+#pragma once
+
+#include "serial/port.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace qpm::dos {
+
+constexpr int kPortCount = 4; // COM1..COM4
+
+// Installs the device behind COMn (n = 1..4); null means no device (DosOpen fails with 110).
+void setDevice(int n, std::unique_ptr<serial::Device> device);
+serial::Device* device(int n);
+// Closes every open handle and removes every device.
+void resetDevices();
+
+// Receives one line per DosOpen, DosClose and DosDevIOCtl while tracing is on:
+//   open COMn rc=RC / close COMn rc=RC / ioctl COMn FNh parm=HEX data=HEX rc=RC
+class TraceSink {
+public:
+    virtual ~TraceSink() = default;
+    virtual void traceLine(std::string_view line) = 0;
+};
+// Null turns tracing off. Not owned.
+void setTraceSink(TraceSink* sink);
+
+} // namespace qpm::dos

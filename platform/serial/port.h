@@ -1,0 +1,58 @@
+// The serial driver interface: one category-1 request in, packet bytes in and out, a return code
+// back.
+//
+// The control-program services (platform/dos) hold one `Device` per COM name and open a `Port`
+// session on it for each DosOpen. Drivers (sim, tty, rfc2217) implement both. A driver never
+// knows whether it is traced; tracing wraps a Port by composition.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace qpm::serial {
+
+// Return codes, as DosDevIOCtl reports them (decimal values of qpm/pmdos.h).
+enum Rc : std::uint32_t {
+    kOk = 0,
+    kAccessDenied = 5,
+    kBadCommand = 22,   // function unknown, or impossible on this port
+    kDeviceFailure = 31, // I/O error, lost connection, time-out, injected failure
+    kInvalidParameter = 87, // packet too short for the function, or a value the port cannot take
+    kDeviceInUse = 99,
+    kNoDevice = 110,
+};
+
+// One open session on a device.
+class Port {
+public:
+    virtual ~Port() = default;
+
+    // Carries out category-1 function `function`. `parm` is the parameter packet at its maximum
+    // length, `data` the data packet at its maximum length; either may be empty. The two may
+    // overlap: a driver reads all it needs from `parm` before it writes `data`. A driver writes
+    // at most data.size() bytes and leaves the packet untouched when it fails.
+    virtual std::uint32_t ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
+                                std::span<std::uint8_t> data) = 0;
+
+    // Ends the session; the return code is what DosClose reports. Called at most once; the
+    // destructor closes a session that was not closed.
+    virtual std::uint32_t close() = 0;
+};
+
+struct OpenResult {
+    std::uint32_t rc = kNoDevice;
+    std::unique_ptr<Port> port; // set when rc is kOk
+};
+
+// One entry of the port map: what stands behind "COMn".
+class Device {
+public:
+    virtual ~Device() = default;
+    virtual OpenResult open() = 0;
+    // The URI the device was configured with, for --help and messages.
+    virtual std::string describe() const = 0;
+};
+
+} // namespace qpm::serial
