@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Configures and builds Quorvel: scripts/build.sh [BUILD_DIR] [extra cmake options...]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+dir=${1:-"$top/build"}
+shift || true
+cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+cmake --build "$dir"
