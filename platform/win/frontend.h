@@ -23,15 +23,15 @@ struct ControlView {
     HWND hwnd = 0;
     std::uint16_t id = 0;
     res::ControlKind kind = res::ControlKind::StaticText;
-    std::uint32_t style = 0;           // template style bits (WS_TABSTOP, BS_*, ES_* ...)
-    res::Box box;                      // dialog units, as in the template
-    std::string text;                  // entry: its text; spin: the shown item; others: label
-    bool checked = false;              // radio buttons
-    bool automatic = false;            // radio buttons: BS_AUTORADIOBUTTON
-    bool readOnly = false;             // entry fields (ES_READONLY) and spin buttons
-    std::uint16_t textLimit = 32;      // entry fields
+    std::uint32_t style = 0;            // template style bits (WS_TABSTOP, BS_*, ES_* ...)
+    res::Box box;                       // dialog units, as in the template
+    std::string text;                   // entry: its text; spin: the shown item; others: label
+    bool checked = false;               // radio buttons
+    bool automatic = false;             // radio buttons: BS_AUTORADIOBUTTON
+    bool readOnly = false;              // entry fields (ES_READONLY) and spin buttons
+    std::uint16_t textLimit = 32;       // entry fields
     std::vector<std::string> spinItems; // spin buttons
-    std::int32_t spinIndex = 0;        // spin buttons
+    std::int32_t spinIndex = 0;         // spin buttons
 };
 
 struct DialogView {
@@ -48,16 +48,16 @@ struct MainWindowView {
     HWND frame = 0;
     HWND client = 0;
     std::string title;
-    const res::Menu* menu = nullptr;                      // null without FCF_MENU
-    const res::AcceleratorTable* accelerators = nullptr;  // null without FCF_ACCELTABLE
-    const res::Icon* icon = nullptr;                      // null without FCF_ICON
+    const res::Menu* menu = nullptr;                     // null without FCF_MENU
+    const res::AcceleratorTable* accelerators = nullptr; // null without FCF_ACCELTABLE
+    const res::Icon* icon = nullptr;                     // null without FCF_ICON
     std::uint32_t frameFlags = 0;
 };
 
 // A drawing surface handed in with a paint; the manager fills rectangles on it in window
 // coordinates (origin bottom left) with a colour index (CLR_*).
 class Surface {
-public:
+  public:
     virtual ~Surface() = default;
     virtual void fillRect(const RECTL& rect, LONG colour) = 0;
 };
@@ -65,7 +65,7 @@ public:
 // ---- What the manager tells a front end ----------------------------------------------------
 
 class FrontEnd {
-public:
+  public:
     virtual ~FrontEnd() = default;
 
     // The main frame window exists (it may still have no title).
@@ -97,12 +97,12 @@ public:
 
 enum class GestureResult {
     kOk,
-    kNoDialog,        // a dialog gesture while no dialog is open
-    kNoSuchControl,   // the open dialog has no control with that id
-    kWrongKind,       // e.g. typing into a push button, spinning a radio button
-    kDialogOpen,      // the main window was used while a dialog is open
-    kNoSuchMenuItem,  // no item of the main window's menu has that id
-    kNoMainWindow,    // no main window exists
+    kNoDialog,       // a dialog gesture while no dialog is open
+    kNoSuchControl,  // the open dialog has no control with that id
+    kWrongKind,      // e.g. typing into a push button, spinning a radio button
+    kDialogOpen,     // the main window was used while a dialog is open
+    kNoSuchMenuItem, // no item of the main window's menu has that id
+    kNoMainWindow,   // no main window exists
 };
 
 std::string_view describe(GestureResult result);

@@ -38,9 +38,9 @@ struct ControlTemplate {
     std::uint16_t id;
     std::string_view text;
     Box box;
-    std::uint32_t style;       // WS_TABSTOP, WS_GROUP and the kind's own style bits
-    std::uint16_t textLimit;   // entry fields: initial text limit (32 when the script names none)
-    std::uint16_t sourceLine;  // line of the resource script, for messages about the template
+    std::uint32_t style;      // WS_TABSTOP, WS_GROUP and the kind's own style bits
+    std::uint16_t textLimit;  // entry fields: initial text limit (32 when the script names none)
+    std::uint16_t sourceLine; // line of the resource script, for messages about the template
 };
 
 struct DialogTemplate {
@@ -53,9 +53,9 @@ struct DialogTemplate {
 
 struct MenuItem {
     std::uint16_t id;
-    std::string_view text;              // '~' marks the mnemonic that follows it
-    bool hasSubmenu;                    // true also for an empty submenu
-    std::span<const MenuItem> submenu;  // items top to bottom
+    std::string_view text;             // '~' marks the mnemonic that follows it
+    bool hasSubmenu;                   // true also for an empty submenu
+    std::span<const MenuItem> submenu; // items top to bottom
 };
 
 struct Menu {

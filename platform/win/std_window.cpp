@@ -1,0 +1,143 @@
+// Window classes, the standard frame window with its client, window texts and destruction.
+#include "qpm/pmwin.h"
+#include "win/resource_lookup.h"
+#include "win/services.h"
+#include "win/window_lifecycle.h"
+
+#include <algorithm>
+#include <string>
+
+using namespace qpm::win::detail;
+
+namespace {
+
+// The client size the shell gives a new frame, until the front end paints it at its own size.
+constexpr LONG kShellClientWidth = 640;
+constexpr LONG kShellClientHeight = 400;
+// The window id of a frame's client window.
+constexpr std::uint16_t kClientId = 0x8008;
+
+std::string textOrEmpty(PCSZ text) {
+    return text == nullptr ? std::string{} : std::string{text};
+}
+
+void attachFrameResources(Window& frame, HMODULE module, ULONG id) {
+    if ((frame.frameFlags & FCF_MENU) != 0) {
+        frame.frame.menu = findMenu(module, id);
+    }
+    if ((frame.frameFlags & FCF_ACCELTABLE) != 0) {
+        frame.frame.accelerators = findAcceleratorTable(module, id);
+    }
+    if ((frame.frameFlags & FCF_ICON) != 0) {
+        frame.frame.icon = findIcon(module, id);
+    }
+}
+
+} // namespace
+
+BOOL WinRegisterClass(HAB /*hab*/, PCSZ pszClassName, PFNWP pfnWndProc, ULONG /*flStyle*/,
+                      ULONG /*cbWindowData*/) {
+    auto& s = services();
+    if (s.switches.registerClass || pszClassName == nullptr || pfnWndProc == nullptr) {
+        return FALSE;
+    }
+    s.classes[std::string{pszClassName}] = pfnWndProc;
+    return TRUE;
+}
+
+HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, PCSZ pszClientClass,
+                        PCSZ pszTitle, ULONG styleClient, HMODULE hmod, ULONG idResources,
+                        PHWND phwndClient) {
+    auto& s = services();
+    if (s.switches.createWindow || pszClientClass == nullptr) {
+        return NULLHANDLE;
+    }
+    const auto cls = s.classes.find(std::string_view{pszClientClass});
+    if (cls == s.classes.end()) {
+        return NULLHANDLE;
+    }
+
+    Window frame;
+    frame.kind = WindowKind::Frame;
+    frame.id = static_cast<std::uint16_t>(idResources);
+    frame.text = textOrEmpty(pszTitle);
+    frame.style = flStyle;
+    frame.frameFlags = pflCreateFlags == nullptr ? 0 : *pflCreateFlags;
+    frame.parent = hwndParent;
+    attachFrameResources(frame, hmod, idResources);
+    const HWND hwndFrame = s.windows.add(std::move(frame));
+
+    Window client;
+    client.kind = WindowKind::Client;
+    client.id = kClientId;
+    client.style = styleClient;
+    client.parent = hwndFrame;
+    client.proc = cls->second;
+    client.cx = kShellClientWidth;
+    client.cy = kShellClientHeight;
+    const HWND hwndClient = s.windows.add(std::move(client));
+    s.windows.find(hwndFrame)->frame.client = hwndClient;
+
+    // A client that refuses WM_CREATE takes the whole window down with it.
+    if (WinSendMsg(hwndClient, WM_CREATE, MPVOID, MPVOID) != nullptr) {
+        destroyWindowTree(hwndFrame);
+        return NULLHANDLE;
+    }
+    if (s.windows.find(hwndFrame) == nullptr) {
+        return NULLHANDLE;
+    }
+    s.mainFrame = hwndFrame;
+    if (phwndClient != nullptr) {
+        *phwndClient = hwndClient;
+    }
+    if (const auto view = qpm::win::mainWindow()) {
+        tell([&](qpm::win::FrontEnd& fe) { fe.mainWindowCreated(*view); });
+    }
+    tell([&](qpm::win::FrontEnd& fe) {
+        fe.invalidate(hwndClient, RECTL{0, 0, kShellClientWidth, kShellClientHeight});
+    });
+    return hwndFrame;
+}
+
+BOOL WinSetWindowText(HWND hwnd, PCSZ pszText) {
+    Window* window = services().windows.find(hwnd);
+    if (window == nullptr) {
+        return FALSE;
+    }
+    window->text = textOrEmpty(pszText);
+    const std::string text = window->text;
+    switch (window->kind) {
+    case WindowKind::Frame:
+    case WindowKind::Dialog:
+        tell([&](qpm::win::FrontEnd& fe) { fe.windowTextChanged(hwnd, text); });
+        break;
+    case WindowKind::Control: {
+        const HWND dialog = window->parent;
+        const std::uint16_t id = window->id;
+        tell([&](qpm::win::FrontEnd& fe) { fe.controlChanged(dialog, id); });
+        break;
+    }
+    case WindowKind::Client:
+        break;
+    }
+    return TRUE;
+}
+
+// An open dialog is only marked ended here: its modal loop takes it down, so that WinDlgBox
+// still returns and the front end hears that it ended.
+BOOL WinDestroyWindow(HWND hwnd) {
+    auto& s = services();
+    Window* window = s.windows.find(hwnd);
+    if (window == nullptr) {
+        return FALSE;
+    }
+    if (window->kind == WindowKind::Dialog && std::ranges::count(s.dialogStack, hwnd) != 0) {
+        if (!window->dialog.ended) {
+            window->dialog.ended = true;
+            window->dialog.result = DID_ERROR;
+        }
+        return TRUE;
+    }
+    destroyWindowTree(hwnd);
+    return TRUE;
+}
