@@ -1,0 +1,104 @@
+// The simulated hardware behind the bench: four UART-like ports, the cables between them, and
+// what each category-1 function does to them.
+#pragma once
+
+#include "serial/packets.h"
+#include "serial/sim/sim.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <span>
+
+namespace qpm::serial::sim {
+
+constexpr std::size_t kQueueSize = 1024;
+constexpr std::uint16_t kMinRate = 10;
+constexpr std::uint16_t kMaxRate = 57600;
+
+// One port's state; it lives as long as the bench, across opens and closes.
+struct SimPort {
+    int n = 0;
+    Options options;
+
+    std::uint16_t rate = 9600;
+    std::uint8_t fraction = 0;
+    LineSettings line{8, parity::kNone, stop_bits::kOne};
+    bool breakOn = false;
+    DcbInfo dcb{6000, 6000, 0x01, 0x40, 0xD2, 0x00, 0x00, 0x11, 0x13};
+    std::uint8_t dcbFiller = 0;
+    bool enhancedOn = false;
+    std::uint8_t dmaRx = 0;
+    std::uint8_t dmaTx = 0;
+    std::array<std::uint8_t, 3> enhancedFiller{};
+    std::uint32_t enhancedReserved = 0;
+
+    int sessions = 0;
+    bool dtr = false;
+    bool rts = false;
+    bool xoffReceived = false;          // transmitter held as by XOFF (47h, or XOFF with auto flow)
+    std::deque<std::uint8_t> immediate; // bytes of 44h waiting for the transmitter
+    std::deque<std::uint8_t> receive;
+    std::uint16_t errors = 0;
+    std::uint16_t events = 0;
+};
+
+class Model {
+  public:
+    // Puts a fresh port with power-on state at COMn, replacing any earlier one; sessions of the
+    // earlier port keep it, detached from the cables.
+    std::shared_ptr<SimPort> install(int n, const Options& options);
+
+    void open(SimPort& port);
+    void close(SimPort& port);
+    std::uint32_t request(SimPort& port, std::uint8_t function, std::span<const std::uint8_t> parm,
+                          std::span<std::uint8_t> data);
+
+    // What the far end of the port's cable presents: the port itself with a loopback plug, its
+    // peer when both ends name each other, none when unplugged.
+    SimPort* farEnd(const SimPort& port) const;
+    std::uint8_t modemInput(const SimPort& port) const;
+    std::uint8_t modemOutput(const SimPort& port) const;
+    std::uint8_t comStatus(const SimPort& port) const;
+
+    // Request handlers, by function; each has its packets checked for length already.
+    std::uint32_t setBitRate(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
+    std::uint32_t setLineCtrl(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
+    std::uint32_t extSetBitRate(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
+    std::uint32_t transmitImmediate(SimPort&, std::span<const std::uint8_t>,
+                                    std::span<std::uint8_t>);
+    std::uint32_t setBreakOff(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
+    std::uint32_t setBreakOn(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
+    std::uint32_t setModemCtrl(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
+    std::uint32_t stopTransmit(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
+    std::uint32_t startTransmit(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
+    std::uint32_t setDcbInfo(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
+    std::uint32_t setEnhancedMode(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
+    std::uint32_t getBitRate(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
+    std::uint32_t getLineCtrl(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
+    std::uint32_t extGetBitRate(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
+    std::uint32_t getComStatus(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
+    std::uint32_t getTransmitStatus(SimPort&, std::span<const std::uint8_t>,
+                                    std::span<std::uint8_t>);
+    std::uint32_t getModemOutput(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
+    std::uint32_t getModemInput(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
+    std::uint32_t getInQueue(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
+    std::uint32_t getOutQueue(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
+    std::uint32_t getComError(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
+    std::uint32_t getComEvent(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
+    std::uint32_t getDcbInfo(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
+    std::uint32_t getEnhancedMode(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
+
+  private:
+    bool transmitterHeld(const SimPort& port) const;
+    void setOutputs(SimPort& port, bool dtr, bool rts);
+    void applyControlModes(SimPort& port);
+    void pump(SimPort& port);
+    void deliver(const SimPort& from, SimPort& to, std::uint8_t byte);
+    void enqueue(SimPort& to, std::uint8_t byte);
+
+    std::array<std::shared_ptr<SimPort>, 4> ports_;
+};
+
+} // namespace qpm::serial::sim
