@@ -1,0 +1,167 @@
+#include "frontend/script/script_frontend.h"
+
+#include "frontend/script/action.h"
+#include "frontend/script/dialog_listing.h"
+#include "frontend/script/quoting.h"
+#include "qpm/pmwin.h"
+
+namespace qpm::scriptfe {
+namespace {
+
+using win::GestureResult;
+namespace gestures = win::gestures;
+
+// Esc to each open dialog and one close of the main window end any program that behaves; a
+// program that ignores them would otherwise be asked for ever.
+constexpr int kEndingGestureLimit = 32;
+
+GestureResult typeText(std::uint16_t id, std::string_view text) {
+    GestureResult result = gestures::clearText(id);
+    for (std::size_t i = 0; i < text.size() && result == GestureResult::kOk; ++i) {
+        result = gestures::typeChar(id, text[i]);
+    }
+    return result;
+}
+
+} // namespace
+
+ScriptFrontEnd::ScriptFrontEnd(std::istream& script, std::ostream& transcript)
+    : script_(script), transcript_(transcript) {}
+
+void ScriptFrontEnd::write(std::string_view line) {
+    transcript_ << line << '\n' << std::flush;
+}
+
+void ScriptFrontEnd::mainWindowCreated(const win::MainWindowView& view) {
+    mainCreated_ = true;
+    mainFrame_ = view.frame;
+    mainTitle_ = view.title;
+}
+
+void ScriptFrontEnd::windowTextChanged(HWND hwnd, std::string_view text) {
+    if (mainCreated_ && hwnd == mainFrame_) {
+        mainTitle_ = std::string(text);
+    }
+}
+
+void ScriptFrontEnd::dialogShown(const win::DialogView& view) {
+    write("dialog " + std::to_string(view.id) + " " + quoted(view.title));
+}
+
+void ScriptFrontEnd::dialogEnded(HWND, std::uint16_t dialogId, ULONG result) {
+    write("dismiss " + std::to_string(dialogId) + " " + std::to_string(result));
+}
+
+void ScriptFrontEnd::controlChanged(HWND, std::uint16_t) {}
+
+void ScriptFrontEnd::focusChanged(HWND, std::uint16_t) {}
+
+void ScriptFrontEnd::invalidate(HWND, const RECTL&) {}
+
+ULONG ScriptFrontEnd::messageBox(std::string_view title, std::string_view text, ULONG) {
+    write("box " + quoted(title) + " " + quoted(text));
+    return MBID_OK;
+}
+
+void ScriptFrontEnd::alarm(ULONG) {
+    write("beep");
+}
+
+void ScriptFrontEnd::tone(ULONG frequency, ULONG milliseconds) {
+    write("beep " + std::to_string(frequency) + " " + std::to_string(milliseconds));
+}
+
+void ScriptFrontEnd::traceLine(std::string_view line) {
+    write(line);
+}
+
+void ScriptFrontEnd::programEnded(int code) {
+    write("exit " + std::to_string(code));
+}
+
+void ScriptFrontEnd::announceMainWindow() {
+    if (mainCreated_ && !mainAnnounced_) {
+        mainAnnounced_ = true;
+        write("window " + quoted(mainTitle_));
+    }
+}
+
+void ScriptFrontEnd::waitForGesture() {
+    announceMainWindow();
+    std::string line;
+    while (!endOfScript_) {
+        if (!std::getline(script_, line)) {
+            endOfScript_ = true;
+            break;
+        }
+        ++lineNumber_;
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        ParsedLine parsed = parseLine(line);
+        if (parsed.skip) {
+            continue;
+        }
+        if (!parsed.action) {
+            throw ScriptError{lineNumber_, parsed.error};
+        }
+        write("> " + line);
+        const Action& action = *parsed.action;
+        GestureResult result = GestureResult::kOk;
+        switch (action.kind) {
+        case Action::Kind::kMenu:
+            result = gestures::menuCommand(action.id);
+            break;
+        case Action::Kind::kKey:
+            result = gestures::key(action.key);
+            break;
+        case Action::Kind::kClick:
+            result = gestures::click(action.id);
+            break;
+        case Action::Kind::kType:
+            result = typeText(action.id, action.text);
+            break;
+        case Action::Kind::kSpin:
+            result = gestures::spin(action.id, action.direction);
+            break;
+        case Action::Kind::kShow:
+            if (const auto dialog = win::activeDialog()) {
+                for (const std::string& shown : listDialog(*dialog)) {
+                    write(shown);
+                }
+            } else {
+                result = GestureResult::kNoDialog;
+            }
+            break;
+        case Action::Kind::kClose:
+            result = gestures::requestClose();
+            break;
+        }
+        if (result != GestureResult::kOk) {
+            throw ScriptError{lineNumber_, std::string(win::describe(result))};
+        }
+        return;
+    }
+    endScript();
+}
+
+void ScriptFrontEnd::endScript() {
+    const int after = lineNumber_ + 1;
+    if (++endingGestures_ > kEndingGestureLimit) {
+        throw ScriptError{after, "the program does not end after the script"};
+    }
+    if (win::activeDialog()) {
+        const GestureResult result = gestures::key({res::VirtualKey::Esc, res::kNoModifier});
+        if (result != GestureResult::kOk) {
+            throw ScriptError{after, std::string(win::describe(result))};
+        }
+        return;
+    }
+    const GestureResult result = gestures::requestClose();
+    if (result != GestureResult::kOk) {
+        throw ScriptError{after, "the program does not end after the script: " +
+                                     std::string(win::describe(result))};
+    }
+}
+
+} // namespace qpm::scriptfe

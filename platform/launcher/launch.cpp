@@ -1,0 +1,148 @@
+#include "launcher/launch.h"
+
+#include "dos/devices.h"
+#include "dos/process.h"
+#include "frontend/script/script_frontend.h"
+#include "launcher/options.h"
+#include "launcher/port_map.h"
+#include "win/frontend.h"
+
+#if QV_WITH_QT
+#include "frontend/qt/qt_frontend.h"
+#endif
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#ifndef QV_VERSION
+#define QV_VERSION "unknown"
+#endif
+
+namespace qpm::launcher {
+namespace {
+
+constexpr int kBadUsage = 2;
+constexpr int kNoFrontEnd = 1;
+
+// DosBeep's sink is a plain function, so the front end that sounds it is held here while a run
+// lasts.
+win::FrontEnd* toneTarget = nullptr;
+
+void soundTone(ULONG frequency, ULONG milliseconds) {
+    if (toneTarget) {
+        toneTarget->tone(frequency, milliseconds);
+    }
+}
+
+// Connects a front end to the window services, the tone and the trace for one run.
+class Connection {
+  public:
+    Connection(win::FrontEnd& frontEnd, dos::TraceSink* trace) {
+        toneTarget = &frontEnd;
+        win::setFrontEnd(&frontEnd);
+        dos::setToneSink(&soundTone);
+        dos::setTraceSink(trace);
+    }
+    ~Connection() {
+        dos::setTraceSink(nullptr);
+        dos::setToneSink(nullptr);
+        win::setFrontEnd(nullptr);
+        toneTarget = nullptr;
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+};
+
+int runScript(const Options& options, const Program& program, const Streams& streams) {
+    std::ifstream file;
+    std::istream* script = &streams.in;
+    if (*options.script != "-") {
+        file.open(*options.script);
+        if (!file) {
+            streams.err << "quorvel: --script " << *options.script << ": cannot open ("
+                        << std::strerror(errno) << ")\n";
+            return kBadUsage;
+        }
+        script = &file;
+    }
+    scriptfe::ScriptFrontEnd frontEnd(*script, streams.out);
+    Connection connection(frontEnd, options.trace ? &frontEnd : nullptr);
+    try {
+        const int code = dos::runProgram(program.entry);
+        frontEnd.programEnded(code);
+        return code;
+    } catch (const scriptfe::ScriptError& error) {
+        streams.err << "error: line " << error.line << ": " << error.why << "\n";
+        return kBadUsage;
+    }
+}
+
+#if QV_WITH_QT
+class StreamTrace final : public dos::TraceSink {
+  public:
+    explicit StreamTrace(std::ostream& out) : out_(out) {}
+    void traceLine(std::string_view line) override { out_ << line << '\n' << std::flush; }
+
+  private:
+    std::ostream& out_;
+};
+#endif
+
+int runWindowed(const Options& options, const Program& program, const Streams& streams,
+                std::string programName) {
+#if QV_WITH_QT
+    // The options are the platform's and already taken; Qt gets only the program's name.
+    int qtArgc = 1;
+    char* qtArgv[] = {programName.data(), nullptr};
+    std::string error;
+    std::unique_ptr<win::FrontEnd> frontEnd = qtfe::makeFrontEnd(qtArgc, qtArgv, error);
+    if (!frontEnd) {
+        streams.err << "quorvel: " << error << " (use --script FILE to run without a display)\n";
+        return kNoFrontEnd;
+    }
+    StreamTrace trace(streams.err);
+    Connection connection(*frontEnd, options.trace ? &trace : nullptr);
+    return dos::runProgram(program.entry);
+#else
+    (void)options;
+    (void)program;
+    (void)programName;
+    streams.err << "quorvel: this build has no Qt front end (use --script FILE)\n";
+    return kNoFrontEnd;
+#endif
+}
+
+} // namespace
+
+int launch(int argc, char** argv, const Program& program, const Streams& streams) {
+    std::vector<std::string_view> args;
+    for (int i = 1; i < argc; ++i) {
+        args.emplace_back(argv[i]);
+    }
+    const OptionsResult parsed = parseOptions(args);
+    if (!parsed.options) {
+        streams.err << "quorvel: " << parsed.error << "\n";
+        return kBadUsage;
+    }
+    const Options& options = *parsed.options;
+    if (options.help) {
+        streams.out << usageText() << std::flush;
+        return 0;
+    }
+    if (options.version) {
+        streams.out << "quorvel " << QV_VERSION << "\n" << std::flush;
+        return 0;
+    }
+    InstalledPorts ports(options.ports);
+    win::setModuleResources(program.resources);
+    if (options.script) {
+        return runScript(options, program, streams);
+    }
+    return runWindowed(options, program, streams, argc > 0 ? argv[0] : "quorvel");
+}
+
+} // namespace qpm::launcher

@@ -1,0 +1,175 @@
+#include "launcher/options.h"
+
+#include "launcher/com_name.h"
+
+namespace qpm::launcher {
+namespace {
+
+using Wiring = serial::sim::Options::Wiring;
+
+PortUri simPort(Wiring wiring, int peer) {
+    PortUri uri;
+    uri.kind = PortUri::Kind::kSim;
+    uri.sim.wiring = wiring;
+    uri.sim.peer = peer;
+    return uri;
+}
+
+OptionsResult failure(std::string message) {
+    return {std::nullopt, std::move(message)};
+}
+
+bool wiredTo(const PortUri& uri, int number) {
+    return uri.kind == PortUri::Kind::kSim && uri.sim.wiring == Wiring::kPeer &&
+           uri.sim.peer == number;
+}
+
+// One `--port COMn=URI` into `options`.
+std::optional<std::string> takePort(std::string_view value, Options& options,
+                                    std::array<bool, dos::kPortCount>& given,
+                                    std::array<std::string, dos::kPortCount>& texts) {
+    const std::string prefix = "--port " + std::string(value) + ": ";
+    const auto eq = value.find('=');
+    if (eq == std::string_view::npos) {
+        return prefix + "expected COMn=URI";
+    }
+    const ComNameResult name = parseComName(value.substr(0, eq));
+    if (name.error) {
+        return prefix + *name.error;
+    }
+    const PortUriResult uri = parsePortUri(value.substr(eq + 1));
+    if (!uri.uri) {
+        return prefix + uri.error;
+    }
+    if (uri.uri->kind == PortUri::Kind::kSim && uri.uri->sim.wiring == Wiring::kPeer &&
+        uri.uri->sim.peer == name.number) {
+        return prefix + "a port cannot be its own peer (use sim?loop)";
+    }
+    const auto index = static_cast<std::size_t>(name.number - 1);
+    if (given[index]) {
+        return prefix + formatComName(name.number) + " is given more than once";
+    }
+    given[index] = true;
+    texts[index] = std::string(value);
+    options.ports[index] = *uri.uri;
+    return std::nullopt;
+}
+
+// A null-modem cable joins two ports both ways.
+std::optional<std::string> checkCables(Options& options,
+                                       const std::array<bool, dos::kPortCount>& given,
+                                       const std::array<std::string, dos::kPortCount>& texts) {
+    for (int n = 1; n <= dos::kPortCount; ++n) {
+        PortUri& uri = options.ports[static_cast<std::size_t>(n - 1)];
+        if (uri.kind != PortUri::Kind::kSim || uri.sim.wiring != Wiring::kPeer) {
+            continue;
+        }
+        const int peer = uri.sim.peer;
+        if (wiredTo(options.ports[static_cast<std::size_t>(peer - 1)], n)) {
+            continue;
+        }
+        if (!given[static_cast<std::size_t>(n - 1)]) {
+            uri.sim.wiring = Wiring::kUnplugged;
+            uri.sim.peer = 0;
+            continue;
+        }
+        return "--port " + texts[static_cast<std::size_t>(n - 1)] + ": " + formatComName(peer) +
+               " is not wired back to " + formatComName(n) + " (give --port " +
+               formatComName(peer) + "=sim?peer=" + formatComName(n) + ")";
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+PortMap defaultPortMap() {
+    PortMap map;
+    map[0] = simPort(Wiring::kPeer, 2);
+    map[1] = simPort(Wiring::kPeer, 1);
+    map[2] = simPort(Wiring::kLoop, 0);
+    map[3] = PortUri{};
+    return map;
+}
+
+OptionsResult parseOptions(std::span<const std::string_view> args) {
+    Options options;
+    std::array<bool, dos::kPortCount> given{};
+    std::array<std::string, dos::kPortCount> texts;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        // The value of an option, given as `--name VALUE` or `--name=VALUE`.
+        auto valueOf = [&](std::string_view name) -> std::optional<std::string_view> {
+            if (arg == name && i + 1 < args.size()) {
+                return args[++i];
+            }
+            if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
+                return arg.substr(name.size() + 1);
+            }
+            return std::nullopt;
+        };
+        if (arg == "--trace") {
+            options.trace = true;
+        } else if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
+        } else if (arg == "--port" || arg.starts_with("--port=")) {
+            const auto value = valueOf("--port");
+            if (!value) {
+                return failure("--port needs COMn=URI");
+            }
+            if (auto error = takePort(*value, options, given, texts)) {
+                return failure(*error);
+            }
+        } else if (arg == "--script" || arg.starts_with("--script=")) {
+            const auto value = valueOf("--script");
+            if (!value || value->empty()) {
+                return failure("--script needs a file name, or - for standard input");
+            }
+            if (options.script) {
+                return failure("--script is given more than once");
+            }
+            options.script = std::string(*value);
+        } else if (arg.starts_with("-") && arg != "-") {
+            return failure("unknown option " + std::string(arg) + " (see --help)");
+        } else {
+            return failure("unexpected argument " + std::string(arg) + " (see --help)");
+        }
+    }
+    if (auto error = checkCables(options, given, texts)) {
+        return failure(*error);
+    }
+    return {std::move(options), {}};
+}
+
+std::string usageText() {
+    std::string text =
+        "Usage: quorvel [--port COMn=URI]... [--trace] [--script FILE|-] [--help] [--version]\n"
+        "\n"
+        "  --port COMn=URI   what stands behind COMn (n = 1 to 4); repeatable\n"
+        "  --trace           one line per DosOpen, DosClose and DosDevIOCtl\n"
+        "  --script FILE     run headless: operator actions from FILE (- for standard input),\n"
+        "                    the transcript on standard output\n"
+        "  --help            this text\n"
+        "  --version         the version\n"
+        "\n"
+        "Port URIs:\n"
+        "  sim?peer=COMm             simulated port, null-modem cable to COMm (which names it "
+        "back)\n"
+        "  sim?loop                  simulated port with a loopback plug\n"
+        "  sim?...&fail=FN[:RC],...  every call of function FN (hex, e.g. 62h) fails with RC\n"
+        "                            (decimal, default 31)\n"
+        "  none                      no device\n"
+        "  tty:PATH, /PATH           a local serial device\n"
+        "  rfc2217://HOST:PORT       a remote port behind an RFC 2217 server\n"
+        "\n"
+        "Default port map:\n";
+    const PortMap map = defaultPortMap();
+    for (int n = 1; n <= dos::kPortCount; ++n) {
+        text += "  " + formatComName(n) + " = " +
+                formatPortUri(map[static_cast<std::size_t>(n - 1)]) + "\n";
+    }
+    return text;
+}
+
+} // namespace qpm::launcher

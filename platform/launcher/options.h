@@ -1,0 +1,43 @@
+// The platform's command line: the machine's configuration, read before the program starts.
+//
+//   quorvel [--port COMn=URI]... [--trace] [--script FILE|-] [--help] [--version]
+#pragma once
+
+#include "dos/devices.h"
+#include "launcher/port_uri.h"
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace qpm::launcher {
+
+using PortMap = std::array<PortUri, dos::kPortCount>; // [0] is COM1
+
+// COM1 = sim?peer=COM2, COM2 = sim?peer=COM1, COM3 = sim?loop, COM4 = none.
+PortMap defaultPortMap();
+
+struct Options {
+    PortMap ports = defaultPortMap();
+    bool trace = false;
+    std::optional<std::string> script; // a file name, or "-" for standard input
+    bool help = false;
+    bool version = false;
+};
+
+struct OptionsResult {
+    std::optional<Options> options;
+    std::string error; // set when `options` is empty: one line, without the program's name
+};
+
+// `args` excludes the program's name. A simulated port wired to a peer that does not name it
+// back is refused when the operator gave it; a default one whose peer the operator rewired is
+// left with its cable unplugged, so `--port COM1=tty:...` alone is a valid machine.
+OptionsResult parseOptions(std::span<const std::string_view> args);
+
+// The text of --help, with the default port map.
+std::string usageText();
+
+} // namespace qpm::launcher

@@ -1,0 +1,248 @@
+#include "launcher/port_uri.h"
+
+#include "launcher/com_name.h"
+
+#include <charconv>
+#include <cstdio>
+
+namespace qpm::launcher {
+namespace {
+
+using Kind = PortUri::Kind;
+using Wiring = serial::sim::Options::Wiring;
+
+constexpr std::string_view kSimPrefix = "sim";
+constexpr std::string_view kTtyPrefix = "tty:";
+constexpr std::string_view kRfc2217Prefix = "rfc2217://";
+
+PortUriResult failure(std::string message) {
+    return {std::nullopt, std::move(message)};
+}
+
+PortUriResult success(PortUri uri) {
+    return {std::move(uri), {}};
+}
+
+std::string quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+// A whole-text unsigned number in `base`, or nothing.
+std::optional<std::uint32_t> wholeNumber(std::string_view text, int base) {
+    std::uint32_t value = 0;
+    const char* end = text.data() + text.size();
+    if (text.empty() || text.front() == '+' || text.front() == '-') {
+        return std::nullopt;
+    }
+    auto [ptr, ec] = std::from_chars(text.data(), end, value, base);
+    if (ec != std::errc{} || ptr != end) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// `fail=` rules: FN in hex with an optional `h`, RC in decimal, 31 when left out.
+std::optional<std::string> parseFailRules(std::string_view list,
+                                          std::vector<serial::sim::FailRule>& rules) {
+    if (list.empty()) {
+        return "fail= needs at least one function, e.g. fail=62h";
+    }
+    while (true) {
+        const auto comma = list.find(',');
+        const std::string_view rule = list.substr(0, comma);
+        const auto colon = rule.find(':');
+        std::string_view function = rule.substr(0, colon);
+        if (!function.empty() && (function.back() == 'h' || function.back() == 'H')) {
+            function.remove_suffix(1);
+        }
+        const auto code = wholeNumber(function, 16);
+        if (function.size() > 2 || !code) {
+            return "bad function " + quoted(rule.substr(0, colon)) +
+                   " in fail= (two hex digits, e.g. 62h)";
+        }
+        serial::sim::FailRule parsed;
+        parsed.function = static_cast<std::uint8_t>(*code);
+        if (colon != std::string_view::npos) {
+            const std::string_view rcText = rule.substr(colon + 1);
+            const auto rc = wholeNumber(rcText, 10);
+            if (!rc || *rc == 0 || *rc > 65535) {
+                return "bad return code " + quoted(rcText) + " in fail= (1 to 65535)";
+            }
+            parsed.rc = *rc;
+        }
+        rules.push_back(parsed);
+        if (comma == std::string_view::npos) {
+            return std::nullopt;
+        }
+        list.remove_prefix(comma + 1);
+    }
+}
+
+PortUriResult parseSim(std::string_view query) {
+    PortUri uri;
+    uri.kind = Kind::kSim;
+    bool wired = false;
+    bool failsGiven = false;
+    if (query.empty()) {
+        return success(uri);
+    }
+    while (true) {
+        const auto amp = query.find('&');
+        const std::string_view param = query.substr(0, amp);
+        const auto eq = param.find('=');
+        const std::string_view name = param.substr(0, eq);
+        const std::string_view value =
+            eq == std::string_view::npos ? std::string_view{} : param.substr(eq + 1);
+        if (name == "loop" && eq == std::string_view::npos) {
+            if (wired) {
+                return failure("a simulated port takes one of peer= and loop");
+            }
+            wired = true;
+            uri.sim.wiring = Wiring::kLoop;
+        } else if (name == "peer" && eq != std::string_view::npos) {
+            if (wired) {
+                return failure("a simulated port takes one of peer= and loop");
+            }
+            const ComNameResult peer = parseComName(value);
+            if (peer.error) {
+                return failure("peer=" + std::string(value) + ": " + *peer.error);
+            }
+            wired = true;
+            uri.sim.wiring = Wiring::kPeer;
+            uri.sim.peer = peer.number;
+        } else if (name == "fail" && eq != std::string_view::npos) {
+            if (failsGiven) {
+                return failure("fail= is given twice (list the functions in one fail=)");
+            }
+            failsGiven = true;
+            if (auto error = parseFailRules(value, uri.sim.fails)) {
+                return failure(*error);
+            }
+        } else {
+            return failure("unknown sim parameter " + quoted(param) +
+                           " (use peer=COMm, loop or fail=FN[:RC],...)");
+        }
+        if (amp == std::string_view::npos) {
+            return success(uri);
+        }
+        query.remove_prefix(amp + 1);
+    }
+}
+
+PortUriResult parseTty(std::string_view path) {
+    if (path.empty()) {
+        return failure("tty: needs the path of a device, e.g. tty:/dev/ttyUSB0");
+    }
+    PortUri uri;
+    uri.kind = Kind::kTty;
+    uri.path = std::string(path);
+    return success(uri);
+}
+
+PortUriResult parseRfc2217(std::string_view address) {
+    std::string_view host;
+    std::string_view portText;
+    if (address.starts_with('[')) {
+        const auto close = address.find(']');
+        if (close == std::string_view::npos || address.substr(close + 1, 1) != ":") {
+            return failure("rfc2217:// needs [ADDRESS]:PORT for an IPv6 address");
+        }
+        host = address.substr(1, close - 1);
+        portText = address.substr(close + 2);
+    } else {
+        const auto colon = address.rfind(':');
+        if (colon == std::string_view::npos) {
+            return failure("rfc2217:// needs HOST:PORT, e.g. rfc2217://localhost:2217");
+        }
+        host = address.substr(0, colon);
+        portText = address.substr(colon + 1);
+        if (host.find(':') != std::string_view::npos) {
+            return failure("rfc2217:// needs an IPv6 address in brackets, e.g. [::1]:2217");
+        }
+    }
+    if (host.empty()) {
+        return failure("rfc2217:// needs a host name or address before the port");
+    }
+    if (host.find_first_of("/?#@ ") != std::string_view::npos) {
+        return failure("bad host " + quoted(host) + " in rfc2217://");
+    }
+    const auto port = wholeNumber(portText, 10);
+    if (!port || *port == 0 || *port > 65535) {
+        return failure("bad TCP port " + quoted(portText) + " in rfc2217:// (1 to 65535)");
+    }
+    PortUri uri;
+    uri.kind = Kind::kRfc2217;
+    uri.host = std::string(host);
+    uri.tcpPort = static_cast<std::uint16_t>(*port);
+    return success(uri);
+}
+
+} // namespace
+
+PortUriResult parsePortUri(std::string_view text) {
+    if (text == "none") {
+        return success(PortUri{});
+    }
+    if (text == kSimPrefix) {
+        return parseSim({});
+    }
+    if (text.starts_with(kSimPrefix) && text.substr(kSimPrefix.size()).starts_with('?')) {
+        return parseSim(text.substr(kSimPrefix.size() + 1));
+    }
+    if (text.starts_with(kTtyPrefix)) {
+        return parseTty(text.substr(kTtyPrefix.size()));
+    }
+    if (text.starts_with('/')) {
+        return parseTty(text);
+    }
+    if (text.starts_with(kRfc2217Prefix)) {
+        return parseRfc2217(text.substr(kRfc2217Prefix.size()));
+    }
+    if (text.empty()) {
+        return failure("no URI after = (use sim?..., none, tty:PATH or rfc2217://HOST:PORT)");
+    }
+    return failure("unknown kind of port (use sim?..., none, tty:PATH or rfc2217://HOST:PORT)");
+}
+
+std::string formatPortUri(const PortUri& uri) {
+    switch (uri.kind) {
+    case Kind::kNone:
+        return "none";
+    case Kind::kTty:
+        return "tty:" + uri.path;
+    case Kind::kRfc2217: {
+        const bool ipv6 = uri.host.find(':') != std::string::npos;
+        return "rfc2217://" + (ipv6 ? "[" + uri.host + "]" : uri.host) + ":" +
+               std::to_string(uri.tcpPort);
+    }
+    case Kind::kSim:
+        break;
+    }
+    std::string text = "sim";
+    char separator = '?';
+    auto param = [&](const std::string& p) {
+        text += separator;
+        text += p;
+        separator = '&';
+    };
+    if (uri.sim.wiring == Wiring::kPeer) {
+        param("peer=" + formatComName(uri.sim.peer));
+    } else if (uri.sim.wiring == Wiring::kLoop) {
+        param("loop");
+    }
+    if (!uri.sim.fails.empty()) {
+        std::string rules = "fail=";
+        for (std::size_t i = 0; i < uri.sim.fails.size(); ++i) {
+            char function[8];
+            std::snprintf(function, sizeof function, "%02Xh", uri.sim.fails[i].function);
+            rules += (i ? "," : "") + std::string(function);
+            if (uri.sim.fails[i].rc != serial::kDeviceFailure) {
+                rules += ":" + std::to_string(uri.sim.fails[i].rc);
+            }
+        }
+        param(rules);
+    }
+    return text;
+}
+
+} // namespace qpm::launcher
