@@ -10,6 +10,7 @@
 #include "win/window_lifecycle.h"
 
 #include <algorithm>
+#include <optional>
 
 using namespace qpm::win::detail;
 
@@ -56,19 +57,23 @@ void endDialog(Window& dialog, ULONG result) {
     dialog.dialog.result = result;
 }
 
+// The mark is checked before the loop starts and after every message or gesture.
 // WM_QUIT ends every open dialog on its way to the main loop: it is put back for the loop
 // below, and this dialog ends as one that could not finish.
 void runModalLoop(HWND hwnd) {
     while (!hasEnded(hwnd)) {
-        QMSG message = takeMessage();
-        if (message.msg == WM_QUIT) {
-            WinPostMsg(NULLHANDLE, WM_QUIT, message.mp1, message.mp2);
+        std::optional<QMSG> message = pollMessage();
+        if (!message) {
+            continue;
+        }
+        if (message->msg == WM_QUIT) {
+            WinPostMsg(NULLHANDLE, WM_QUIT, message->mp1, message->mp2);
             if (Window* dialog = services().windows.find(hwnd)) {
                 endDialog(*dialog, DID_ERROR);
             }
             return;
         }
-        WinDispatchMsg(NULLHANDLE, &message);
+        WinDispatchMsg(NULLHANDLE, &*message);
     }
 }
 

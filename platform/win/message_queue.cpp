@@ -7,20 +7,29 @@
 
 namespace qpm::win::detail {
 
-QMSG takeMessage() {
-    auto& s = services();
-    while (s.queue.empty()) {
-        FrontEnd* fe = frontEnd();
-        if (fe == nullptr) {
-            QMSG quit{};
-            quit.msg = WM_QUIT;
-            return quit;
-        }
-        fe->waitForGesture();
+std::optional<QMSG> pollMessage() {
+    auto& queue = services().queue;
+    if (!queue.empty()) {
+        const QMSG message = queue.front();
+        queue.pop_front();
+        return message;
     }
-    QMSG message = s.queue.front();
-    s.queue.pop_front();
-    return message;
+    FrontEnd* fe = frontEnd();
+    if (fe == nullptr) {
+        QMSG quit{};
+        quit.msg = WM_QUIT;
+        return quit;
+    }
+    fe->waitForGesture();
+    return std::nullopt;
+}
+
+QMSG takeMessage() {
+    for (;;) {
+        if (const auto message = pollMessage()) {
+            return *message;
+        }
+    }
 }
 
 void dropMessagesFor(HWND hwnd) {

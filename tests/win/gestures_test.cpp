@@ -1,0 +1,272 @@
+// What the operator's gestures do to the dialog and main window, and what they post.
+#include "win_fixture.h"
+
+#include <gmock/gmock.h>
+
+namespace wintest {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+namespace gestures = qpm::win::gestures;
+using qpm::res::VirtualKey;
+using qpm::win::GestureResult;
+using qpm::win::KeyPress;
+using qpm::win::SpinDirection;
+
+class DialogGestureTest : public WinTest {
+  protected:
+    // Runs dialog `id`, plays `steps` one wait each, then Esc.
+    void play(ULONG id, std::vector<std::function<void()>> steps) {
+        for (auto& step : steps) {
+            fe.then(std::move(step));
+        }
+        fe.then([] { gestures::key({VirtualKey::Esc}); });
+        runDialog(id);
+        EXPECT_FALSE(fe.saw("out of gestures"));
+    }
+
+    static bool checked(std::uint16_t id) { return control(id).checked; }
+    static std::uint16_t focus() { return qpm::win::activeDialog()->focusId; }
+};
+
+TEST_F(DialogGestureTest, AutomaticRadioChecksItselfAndUnchecksItsGroup) {
+    play(kPortsDialog, {[] { EXPECT_EQ(gestures::click(102), GestureResult::kOk); },
+                        [] {
+                            EXPECT_TRUE(checked(102));
+                            gestures::click(104);
+                        },
+                        [] {
+                            EXPECT_FALSE(checked(102));
+                            EXPECT_TRUE(checked(104));
+                            EXPECT_EQ(focus(), 104);
+                            gestures::click(104);
+                        },
+                        [] { EXPECT_TRUE(checked(104)) << "a click never unchecks it"; }});
+    EXPECT_THAT(Probe::messages,
+                ElementsAre("control 102 1", "control 104 1", "control 104 1", "command 2 0"));
+}
+
+TEST_F(DialogGestureTest, PlainRadioOnlyNotifies) {
+    play(kMixedDialog, {[] { gestures::click(206); },
+                        [] {
+                            EXPECT_FALSE(checked(206));
+                            WinSendDlgItemMsg(activeHwnd(), 207, BM_SETCHECK, MPFROMSHORT(1),
+                                              MPVOID);
+                            gestures::click(206);
+                        },
+                        [] {
+                            EXPECT_FALSE(checked(206));
+                            EXPECT_TRUE(checked(207));
+                            gestures::click(208);
+                        },
+                        [] { EXPECT_TRUE(checked(207)) << "another group is left alone"; }});
+    EXPECT_THAT(Probe::messages,
+                ElementsAre("control 206 1", "control 206 1", "control 208 1", "command 2 0"));
+}
+
+TEST_F(DialogGestureTest, PushButtonsStaticsAndBarsOnClick) {
+    play(kMixedDialog, {[] {
+             gestures::click(2);
+             gestures::click(201);
+             gestures::click(205);
+         }});
+    EXPECT_THAT(Probe::messages, ElementsAre("command 2 1"));
+    EXPECT_EQ(fe.shown.size(), 1U);
+}
+
+TEST_F(DialogGestureTest, ClickingTheWrongThingIsRefused) {
+    play(kMixedDialog, {[] {
+             EXPECT_EQ(gestures::click(999), GestureResult::kNoSuchControl);
+             EXPECT_EQ(gestures::typeChar(1, 'x'), GestureResult::kWrongKind);
+             EXPECT_EQ(gestures::clearText(204), GestureResult::kWrongKind);
+             EXPECT_EQ(gestures::spin(202, SpinDirection::kUp), GestureResult::kWrongKind);
+             EXPECT_EQ(gestures::spin(999, SpinDirection::kUp), GestureResult::kNoSuchControl);
+             EXPECT_EQ(gestures::menuCommand(1000), GestureResult::kNoMainWindow);
+         }});
+    EXPECT_THAT(Probe::messages, ElementsAre("command 2 0"));
+    EXPECT_EQ(gestures::click(1), GestureResult::kNoDialog);
+    EXPECT_EQ(gestures::typeChar(202, 'x'), GestureResult::kNoDialog);
+    EXPECT_EQ(gestures::spin(204, SpinDirection::kUp), GestureResult::kNoDialog);
+}
+
+TEST_F(DialogGestureTest, TypingKeepsWithinTheLimitAndNeverChangesAReadOnlyField) {
+    play(kMixedDialog, {[] {
+                            EXPECT_EQ(gestures::clearText(202), GestureResult::kOk);
+                            for (char ch : std::string{"98765"}) {
+                                gestures::typeChar(202, ch);
+                            }
+                        },
+                        [] {
+                            EXPECT_EQ(control(202).text, "987");
+                            EXPECT_EQ(focus(), 202);
+                            gestures::clearText(203);
+                            gestures::typeChar(203, 'x');
+                        },
+                        [] {
+                            EXPECT_EQ(control(203).text, "ro");
+                            EXPECT_EQ(focus(), 203) << "a read-only field still takes the focus";
+                            gestures::clearText(202);
+                            gestures::clearText(202);
+                            gestures::typeChar(202, '\0');
+                            gestures::typeChar(202, '\n');
+                        },
+                        [] { EXPECT_EQ(control(202).text, ""); }});
+    EXPECT_THAT(Probe::messages, ElementsAre("control 202 4", "control 202 4", "control 202 4",
+                                             "control 202 4", "control 202 4", "command 2 0"))
+        << "clear, three characters, clear; nothing for what was refused";
+}
+
+TEST_F(DialogGestureTest, SpinStepsWithinTheArrayWithoutWrapping) {
+    Probe::onInit = [](HWND d) {
+        static const char* const rates[] = {"1200", "2400", "9600"};
+        WinSendDlgItemMsg(d, 204, SPBM_SETARRAY, MPFROMP(rates), MPFROMSHORT(3));
+        return MRFROMLONG(FALSE);
+    };
+    play(kMixedDialog, {[] {
+                            gestures::spin(204, SpinDirection::kDown);
+                            gestures::spin(204, SpinDirection::kUp);
+                            gestures::spin(204, SpinDirection::kUp);
+                            gestures::spin(204, SpinDirection::kUp);
+                        },
+                        [] {
+                            EXPECT_EQ(control(204).spinIndex, 2);
+                            EXPECT_EQ(control(204).text, "9600");
+                            EXPECT_EQ(gestures::spin(210, SpinDirection::kUp), GestureResult::kOk);
+                        }});
+    EXPECT_THAT(Probe::messages, ElementsAre("control 204 525", "control 204 525", "command 2 0"));
+}
+
+TEST_F(DialogGestureTest, TabWalksTheTabStopsBothWaysAndWraps) {
+    std::vector<std::uint16_t> order;
+    auto tab = [&order](std::uint8_t modifiers) {
+        return [&order, modifiers] {
+            gestures::key({VirtualKey::Tab, modifiers});
+            order.push_back(focus());
+        };
+    };
+    play(kMixedDialog, {tab(0), tab(0), tab(0), tab(0), tab(0), tab(0), tab(0), tab(0), tab(0),
+                        tab(qpm::res::kShift), tab(qpm::res::kShift)});
+    EXPECT_THAT(order, ElementsAre(203, 204, 206, 207, 208, 209, 1, 2, 202, 2, 1))
+        << "the static text, the bar and spin 210 are no tab stops";
+}
+
+TEST_F(DialogGestureTest, EnterPressesTheFocusedPushButtonElseTheDefault) {
+    play(kMixedDialog, {[] { gestures::key({VirtualKey::Enter}); },
+                        [] {
+                            WinSetFocus(HWND_DESKTOP, WinWindowFromID(activeHwnd(), 2));
+                            gestures::key({VirtualKey::Enter});
+                        }});
+    EXPECT_THAT(Probe::messages, ElementsAre("command 1 1", "command 2 1"));
+}
+
+TEST_F(DialogGestureTest, SpaceClicksTheFocusedButton) {
+    play(kPortsDialog, {[] {
+                            WinSetFocus(HWND_DESKTOP, WinWindowFromID(activeHwnd(), 103));
+                            gestures::key({VirtualKey::Space});
+                        },
+                        [] {
+                            EXPECT_TRUE(checked(103));
+                            WinSetFocus(HWND_DESKTOP, WinWindowFromID(activeHwnd(), 1));
+                            gestures::key({VirtualKey::Space});
+                            gestures::key({VirtualKey::F3});
+                        }});
+    EXPECT_THAT(Probe::messages, ElementsAre("control 103 1", "command 1 1", "command 2 0"))
+        << "F3 is nothing in a dialog";
+}
+
+TEST_F(DialogGestureTest, TheMainWindowCannotBeUsedWhileADialogIsOpen) {
+    WinRegisterClass(1, "Main", WinDefWindowProc, 0, 0);
+    ULONG flags = FCF_STANDARD;
+    HWND client = NULLHANDLE;
+    WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Main", nullptr, 0, NULLHANDLE, 1,
+                       &client);
+    play(kPortsDialog, {[] {
+             EXPECT_EQ(gestures::menuCommand(1000), GestureResult::kDialogOpen);
+             EXPECT_EQ(gestures::requestClose(), GestureResult::kDialogOpen);
+             EXPECT_EQ(gestures::key({VirtualKey::F3}), GestureResult::kOk) << "the dialog's key";
+         }});
+    EXPECT_THAT(Probe::messages, ElementsAre("command 2 0"));
+}
+
+// ---- The main window ------------------------------------------------------------------------
+
+std::vector<std::string> commands;
+
+MRESULT EXPENTRY recordingClient(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_COMMAND) {
+        commands.push_back(std::to_string(SHORT1FROMMP(mp1)) + " " +
+                           std::to_string(SHORT1FROMMP(mp2)));
+        return nullptr;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+class MainGestureTest : public WinTest {
+  protected:
+    MainGestureTest() {
+        commands.clear();
+        WinRegisterClass(1, "Main", recordingClient, 0, 0);
+    }
+    void createMain(ULONG flags) {
+        HWND client = NULLHANDLE;
+        WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Main", nullptr, 0, NULLHANDLE, 1,
+                           &client);
+    }
+    static void drain() {
+        QMSG qmsg{};
+        while (WinGetMsg(1, &qmsg, NULLHANDLE, 0, 0)) {
+            WinDispatchMsg(1, &qmsg);
+        }
+    }
+};
+
+TEST_F(MainGestureTest, MenuItemsWithItemsOnlyOpenTheirSubmenu) {
+    createMain(FCF_STANDARD);
+    EXPECT_EQ(gestures::menuCommand(1010), GestureResult::kOk);
+    EXPECT_EQ(gestures::menuCommand(1000), GestureResult::kOk);
+    EXPECT_EQ(gestures::menuCommand(1012), GestureResult::kOk);
+    EXPECT_EQ(gestures::menuCommand(4242), GestureResult::kNoSuchMenuItem);
+    drain();
+    EXPECT_THAT(commands, ElementsAre("1000 2", "1012 2"));
+}
+
+TEST_F(MainGestureTest, AcceleratorsNeedTheirExactModifiers) {
+    createMain(FCF_STANDARD);
+    const KeyPress keys[] = {
+        {VirtualKey::F3, qpm::res::kNoModifier},
+        {VirtualKey::F3, qpm::res::kShift},
+        {VirtualKey::Backspace, qpm::res::kAlt},
+        {VirtualKey::Backspace, 0},
+        {VirtualKey::Delete, qpm::res::kShift},
+        {VirtualKey::Esc, 0},
+        {VirtualKey::Delete, qpm::res::kShift | qpm::res::kCtrl},
+    };
+    for (const KeyPress& k : keys) {
+        EXPECT_EQ(gestures::key(k), GestureResult::kOk);
+    }
+    drain();
+    EXPECT_THAT(commands, ElementsAre("1070 3", "1070 3", "1071 3"));
+}
+
+TEST_F(MainGestureTest, WithoutMenuOrAcceleratorsNothingIsPosted) {
+    createMain(FCF_TITLEBAR);
+    EXPECT_EQ(gestures::menuCommand(1000), GestureResult::kNoSuchMenuItem);
+    EXPECT_EQ(gestures::key({VirtualKey::F3}), GestureResult::kOk);
+    drain();
+    EXPECT_THAT(commands, IsEmpty());
+}
+
+TEST_F(MainGestureTest, WithoutAMainWindowTheGesturesAreRefused) {
+    EXPECT_EQ(gestures::menuCommand(1000), GestureResult::kNoMainWindow);
+    EXPECT_EQ(gestures::key({VirtualKey::F3}), GestureResult::kNoMainWindow);
+    EXPECT_EQ(gestures::requestClose(), GestureResult::kNoMainWindow);
+    for (auto result : {GestureResult::kOk, GestureResult::kNoDialog, GestureResult::kNoSuchControl,
+                        GestureResult::kWrongKind, GestureResult::kDialogOpen,
+                        GestureResult::kNoSuchMenuItem, GestureResult::kNoMainWindow}) {
+        EXPECT_FALSE(qpm::win::describe(result).empty());
+    }
+}
+
+} // namespace
+} // namespace wintest
