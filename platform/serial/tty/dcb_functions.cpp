@@ -1,0 +1,206 @@
+#include "serial/tty/dcb_functions.h"
+
+#include "serial/packets.h"
+#include "serial/port.h"
+#include "serial/tty/modem_functions.h"
+
+#include <sys/ioctl.h>
+#include <termios.h>
+
+namespace qpm::serial::tty {
+
+namespace {
+
+// N_TTY puts a NUL in place of a character received with a parity or framing error when it
+// checks parity, neither drops nor marks; and in place of a break when it neither ignores,
+// signals nor marks it. NUL is the only replacement Linux knows.
+bool errorReplacementOn(const TermState& s) {
+    return (s.iflag & INPCK) != 0 && (s.iflag & (IGNPAR | PARMRK)) == 0;
+}
+bool breakReplacementOn(const TermState& s) {
+    return (s.iflag & (IGNBRK | BRKINT | PARMRK)) == 0;
+}
+
+struct Observed {
+    TermState term;
+    int lines = 0; // TIOCM_* bits; 0 on a port without modem lines
+    bool rtsOnSend = false;
+};
+
+std::uint32_t observe(const Session& session, Observed& seen) {
+    if (const auto rc = loadTerm(session, seen.term); rc != kOk) {
+        return rc;
+    }
+    if (session.lineHardware) {
+        if (const auto rc = readModemLines(session, seen.lines); rc != kOk) {
+            return rc;
+        }
+    }
+    bool on = false;
+    seen.rtsOnSend = readRtsOnSend(session.fd.get(), on) == 0 && on;
+    return kOk;
+}
+
+DcbInfo describe(const Session& session, const Observed& seen) {
+    const TermState& t = seen.term;
+    const bool hardwareFlow = (t.cflag & CRTSCTS) != 0;
+    DcbInfo d;
+    d.usWriteTimeout = session.kept->writeTimeout;
+    d.usReadTimeout = session.kept->readTimeout;
+
+    d.fbCtlHndShake = (seen.lines & TIOCM_DTR) != 0 ? hndshake::kDtrOn : hndshake::kDtrOff;
+    if (hardwareFlow) {
+        d.fbCtlHndShake |= hndshake::kCtsOutput;
+    }
+
+    // Linux keeps sending after it has sent XOFF: receive flow control is always full duplex.
+    d.fbFlowReplace = flow::kFullDuplex;
+    if ((t.iflag & IXON) != 0) {
+        d.fbFlowReplace |= flow::kAutoTransmit;
+    }
+    if ((t.iflag & IXOFF) != 0) {
+        d.fbFlowReplace |= flow::kAutoReceive;
+    }
+    if (errorReplacementOn(t)) {
+        d.fbFlowReplace |= flow::kErrorReplacement;
+    }
+    if (breakReplacementOn(t)) {
+        d.fbFlowReplace |= flow::kBreakReplacement;
+    }
+    if (hardwareFlow) {
+        d.fbFlowReplace |= flow::kRtsInputHandshake;
+    } else if (seen.rtsOnSend) {
+        d.fbFlowReplace |= flow::kRtsToggle;
+    } else if ((seen.lines & TIOCM_RTS) != 0) {
+        d.fbFlowReplace |= flow::kRtsOn;
+    }
+
+    // The kernel runs the UART's FIFO itself: no buffering control, trigger or load to report.
+    d.fbTimeout = readModeOf(t);
+    if (session.kept->writeInfinite) {
+        d.fbTimeout |= timeout::kWriteInfinite;
+    }
+    d.bErrorReplacementChar = 0;
+    d.bBreakReplacementChar = 0;
+    d.bXONChar = t.cc[VSTART];
+    d.bXOFFChar = t.cc[VSTOP];
+    return d;
+}
+
+void setBits(std::uint32_t& flags, std::uint32_t bits, bool on) {
+    flags = on ? (flags | bits) : (flags & ~bits);
+}
+
+// Everything Linux cannot do is refused before anything changes.
+bool acceptable(const Session& session, const DcbInfo& d, const Observed& seen) {
+    const std::uint8_t dtrMode = d.fbCtlHndShake & hndshake::kDtrModeMask;
+    const std::uint8_t rtsMode = d.fbFlowReplace & flow::kRtsModeMask;
+    const bool ctsOutput = (d.fbCtlHndShake & hndshake::kCtsOutput) != 0;
+    const bool refused =
+        dtrMode > hndshake::kDtrOn || // DTR handshake
+        (d.fbCtlHndShake & ~(hndshake::kDtrModeMask | hndshake::kCtsOutput)) != 0 || // DSR, DCD
+        ctsOutput != (rtsMode == flow::kRtsInputHandshake) || // CRTSCTS is both or neither
+        (d.fbFlowReplace & flow::kNullStripping) != 0 ||
+        (d.fbFlowReplace & flow::kFullDuplex) == 0 ||
+        (d.fbTimeout & (timeout::kBufferingMask | timeout::kTriggerMask | timeout::kTxLoad16)) !=
+            0 ||
+        d.bErrorReplacementChar != 0 || d.bBreakReplacementChar != 0 ||
+        (!session.lineHardware && (dtrMode == hndshake::kDtrOn || rtsMode == flow::kRtsOn)) ||
+        // NUL switches a control character off: it can stay off, not become XON or XOFF.
+        (d.bXONChar == 0 && seen.term.cc[VSTART] != 0) ||
+        (d.bXOFFChar == 0 && seen.term.cc[VSTOP] != 0);
+    return !refused;
+}
+
+} // namespace
+
+std::uint32_t getDcbInfo(Session& session, std::span<const std::uint8_t>,
+                         std::span<std::uint8_t> data) {
+    Observed seen;
+    if (const auto rc = observe(session, seen); rc != kOk) {
+        return rc;
+    }
+    encode(describe(session, seen), data);
+    if (data.size() >= DcbInfo::kStorageSize) {
+        data[DcbInfo::kSize] = session.kept->dcbFiller;
+    }
+    return kOk;
+}
+
+std::uint32_t setDcbInfo(Session& session, std::span<const std::uint8_t> parm,
+                         std::span<std::uint8_t>) {
+    const DcbInfo d = *decode<DcbInfo>(parm);
+    Observed seen;
+    if (const auto rc = observe(session, seen); rc != kOk) {
+        return rc;
+    }
+    if (!acceptable(session, d, seen)) {
+        return kInvalidParameter;
+    }
+    const DcbInfo now = describe(session, seen);
+    const std::uint8_t rtsMode = d.fbFlowReplace & flow::kRtsModeMask;
+
+    TermState want = seen.term;
+    setBits(want.cflag, CRTSCTS, rtsMode == flow::kRtsInputHandshake);
+    setBits(want.iflag, IXON, (d.fbFlowReplace & flow::kAutoTransmit) != 0);
+    setBits(want.iflag, IXOFF, (d.fbFlowReplace & flow::kAutoReceive) != 0);
+    // The replacements touch termios only when asked to change, so that a block sent back as
+    // it was queried leaves the input flags exactly as they are.
+    const bool errorRepl = (d.fbFlowReplace & flow::kErrorReplacement) != 0;
+    if (errorRepl != ((now.fbFlowReplace & flow::kErrorReplacement) != 0)) {
+        setBits(want.iflag, INPCK, errorRepl);
+        if (errorRepl) {
+            want.iflag &= ~(IGNPAR | PARMRK);
+        }
+    }
+    const bool breakRepl = (d.fbFlowReplace & flow::kBreakReplacement) != 0;
+    if (breakRepl != ((now.fbFlowReplace & flow::kBreakReplacement) != 0)) {
+        want.iflag &= ~(IGNBRK | BRKINT);
+        if (breakRepl) {
+            want.iflag &= ~PARMRK;
+        } else {
+            want.iflag |= IGNBRK;
+        }
+    }
+    want.cc[VSTART] = d.bXONChar;
+    want.cc[VSTOP] = d.bXOFFChar;
+    if (!encodeReadMode(want, d.fbTimeout & timeout::kReadModeMask, d.usReadTimeout)) {
+        return kInvalidParameter;
+    }
+    if (const auto rc = applyTerm(session, seen.term, want); rc != kOk) {
+        return rc;
+    }
+
+    const bool toggle = rtsMode == flow::kRtsToggle;
+    if (toggle != seen.rtsOnSend) {
+        if (writeRtsOnSend(session.fd.get(), toggle) != 0) {
+            (void)writeTermState(session.fd.get(), seen.term);
+            return kInvalidParameter;
+        }
+    }
+    if (session.lineHardware) {
+        int raise = 0;
+        int drop = 0;
+        ((d.fbCtlHndShake & hndshake::kDtrModeMask) == hndshake::kDtrOn ? raise : drop) |=
+            TIOCM_DTR;
+        if (rtsMode == flow::kRtsOn) {
+            raise |= TIOCM_RTS;
+        } else if (rtsMode == flow::kRtsOff) {
+            drop |= TIOCM_RTS;
+        }
+        if (const auto rc = changeModemLines(session, raise, drop); rc != kOk) {
+            return rc;
+        }
+    }
+
+    Kept& kept = *session.kept;
+    kept.writeTimeout = d.usWriteTimeout;
+    kept.writeInfinite = (d.fbTimeout & timeout::kWriteInfinite) != 0;
+    kept.readTimeout = d.usReadTimeout;
+    if (parm.size() >= DcbInfo::kStorageSize) {
+        kept.dcbFiller = parm[DcbInfo::kSize];
+    }
+    return kOk;
+}
+
+} // namespace qpm::serial::tty

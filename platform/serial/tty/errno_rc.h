@@ -1,0 +1,16 @@
+// How a failing system call becomes the return code the operator sees.
+#pragma once
+
+#include <cstdint>
+
+namespace qpm::serial::tty {
+
+// A failing open(2) or the lock taken right after it.
+std::uint32_t openFailureRc(int err);
+
+// A failing call while a request is carried out: a vanished device is a device failure, an
+// ioctl the port does not have is a function it cannot do, a value the kernel rejects is a
+// value the port cannot take.
+std::uint32_t requestFailureRc(int err);
+
+} // namespace qpm::serial::tty

@@ -1,0 +1,84 @@
+#include "serial/tty/line_functions.h"
+
+#include "serial/packets.h"
+#include "serial/port.h"
+
+#include <termios.h>
+
+namespace qpm::serial::tty {
+
+namespace {
+
+constexpr std::uint32_t kSizes[] = {CS5, CS6, CS7, CS8}; // 5..8 data bits
+
+// Parity in cflag, by the packet's parity value.
+constexpr std::uint32_t kParity[] = {
+    0,                        // none
+    PARENB | PARODD,          // odd
+    PARENB,                   // even
+    PARENB | CMSPAR | PARODD, // mark
+    PARENB | CMSPAR,          // space
+};
+constexpr std::uint32_t kParityBits = PARENB | PARODD | CMSPAR;
+
+} // namespace
+
+std::uint32_t setLineCtrl(Session& session, std::span<const std::uint8_t> parm,
+                          std::span<std::uint8_t>) {
+    const LineSettings p = *decode<LineSettings>(parm);
+    if (p.bDataBits < 5 || p.bDataBits > 8 || p.bParity > parity::kSpace ||
+        p.bStopBits > stop_bits::kTwo) {
+        return kInvalidParameter;
+    }
+    // The UART's one stop-bit switch gives 1.5 stop bits with 5 data bits and 2 with more, so
+    // 1.5 with 6 to 8 data bits and 2 with 5 are nothing it can do.
+    const bool fiveBits = p.bDataBits == 5;
+    if ((p.bStopBits == stop_bits::kOneAndHalf && !fiveBits) ||
+        (p.bStopBits == stop_bits::kTwo && fiveBits)) {
+        return kInvalidParameter;
+    }
+    TermState before;
+    if (const auto rc = loadTerm(session, before); rc != kOk) {
+        return rc;
+    }
+    TermState want = before;
+    want.cflag &= ~(CSIZE | kParityBits | CSTOPB);
+    want.cflag |= kSizes[p.bDataBits - 5] | kParity[p.bParity];
+    if (p.bStopBits != stop_bits::kOne) {
+        want.cflag |= CSTOPB;
+    }
+    // A pseudo-terminal keeps 8 data bits and no parity whatever it is told: the read-back
+    // check refuses that.
+    return applyTerm(session, before, want);
+}
+
+std::uint32_t getLineCtrl(Session& session, std::span<const std::uint8_t>,
+                          std::span<std::uint8_t> data) {
+    TermState state;
+    if (const auto rc = loadTerm(session, state); rc != kOk) {
+        return rc;
+    }
+    LineControl p;
+    p.bDataBits = 8;
+    for (std::uint8_t bits = 5; bits <= 8; ++bits) {
+        if ((state.cflag & CSIZE) == kSizes[bits - 5]) {
+            p.bDataBits = bits;
+        }
+    }
+    p.bParity = parity::kNone;
+    if ((state.cflag & PARENB) != 0) {
+        for (std::uint8_t value = parity::kOdd; value <= parity::kSpace; ++value) {
+            if ((state.cflag & kParityBits) == kParity[value]) {
+                p.bParity = value;
+            }
+        }
+    }
+    if ((state.cflag & CSTOPB) != 0) {
+        p.bStopBits = p.bDataBits == 5 ? stop_bits::kOneAndHalf : stop_bits::kTwo;
+    }
+    p.fTransBreak = session.breakOn ? 1 : 0;
+    encode(p, data);
+    return kOk;
+}
+
+} // namespace qpm::serial::tty

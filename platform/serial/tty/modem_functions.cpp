@@ -1,0 +1,96 @@
+#include "serial/tty/modem_functions.h"
+
+#include "serial/packets.h"
+#include "serial/port.h"
+
+#include <sys/ioctl.h>
+#include <termios.h>
+
+namespace qpm::serial::tty {
+
+namespace {
+
+int linesOf(std::uint8_t signals) {
+    return ((signals & modem_out::kDtr) != 0 ? TIOCM_DTR : 0) |
+           ((signals & modem_out::kRts) != 0 ? TIOCM_RTS : 0);
+}
+
+// RTS belongs to the kernel while it does hardware flow control or RS-485 direction control.
+std::uint32_t rtsIsDriven(const Session& session, bool& driven) {
+    TermState state;
+    if (const auto rc = loadTerm(session, state); rc != kOk) {
+        return rc;
+    }
+    bool rtsOnSend = false;
+    driven = (state.cflag & CRTSCTS) != 0 ||
+             (readRtsOnSend(session.fd.get(), rtsOnSend) == 0 && rtsOnSend);
+    return kOk;
+}
+
+} // namespace
+
+std::uint8_t modemOutputOf(int lines) {
+    return static_cast<std::uint8_t>(((lines & TIOCM_DTR) != 0 ? modem_out::kDtr : 0) |
+                                     ((lines & TIOCM_RTS) != 0 ? modem_out::kRts : 0));
+}
+
+std::uint32_t setModemCtrl(Session& session, std::span<const std::uint8_t> parm,
+                           std::span<std::uint8_t> data) {
+    const ModemStatus p = *decode<ModemStatus>(parm);
+    if (!session.lineHardware) {
+        return kBadCommand;
+    }
+    const auto raise = static_cast<std::uint8_t>(p.fbModemOn & modem_out::kSignals);
+    const auto drop = static_cast<std::uint8_t>(~p.fbModemOff & modem_out::kSignals);
+    // Only DTR and RTS have bits; one signal both raised and dropped is no request.
+    if ((p.fbModemOn & ~modem_out::kSignals) != 0 || (p.fbModemOff | modem_out::kSignals) != 0xFF ||
+        (raise & drop) != 0) {
+        return kInvalidParameter;
+    }
+    if (((raise | drop) & modem_out::kRts) != 0) {
+        bool driven = false;
+        if (const auto rc = rtsIsDriven(session, driven); rc != kOk) {
+            return rc;
+        }
+        if (driven) {
+            return kInvalidParameter;
+        }
+    }
+    if (const auto rc = changeModemLines(session, linesOf(raise), linesOf(drop)); rc != kOk) {
+        return rc;
+    }
+    int lines = 0;
+    if (const auto rc = readModemLines(session, lines); rc != kOk) {
+        return rc;
+    }
+    // The answer restates the outputs as they now are, so the same request issued again with
+    // the answer as its masks changes nothing.
+    encodePrefix(ModemStatus::holding(modemOutputOf(lines)), data);
+    return kOk;
+}
+
+std::uint32_t getModemOutput(Session& session, std::span<const std::uint8_t>,
+                             std::span<std::uint8_t> data) {
+    int lines = 0;
+    if (const auto rc = readModemLines(session, lines); rc != kOk) {
+        return rc;
+    }
+    encode(ModemOutput{modemOutputOf(lines)}, data);
+    return kOk;
+}
+
+std::uint32_t getModemInput(Session& session, std::span<const std::uint8_t>,
+                            std::span<std::uint8_t> data) {
+    int lines = 0;
+    if (const auto rc = readModemLines(session, lines); rc != kOk) {
+        return rc;
+    }
+    const auto in = static_cast<std::uint8_t>(((lines & TIOCM_CTS) != 0 ? modem_in::kCts : 0) |
+                                              ((lines & TIOCM_DSR) != 0 ? modem_in::kDsr : 0) |
+                                              ((lines & TIOCM_RI) != 0 ? modem_in::kRi : 0) |
+                                              ((lines & TIOCM_CD) != 0 ? modem_in::kDcd : 0));
+    encode(ModemInput{in}, data);
+    return kOk;
+}
+
+} // namespace qpm::serial::tty

@@ -1,0 +1,108 @@
+#include "serial/tty/rate_functions.h"
+
+#include "serial/packets.h"
+#include "serial/port.h"
+
+#include <algorithm>
+
+namespace qpm::serial::tty {
+
+namespace {
+
+constexpr std::uint32_t kPacketMax = 0xFFFF; // the packets carry 16-bit rates
+
+struct RateRange {
+    std::uint32_t lowest;
+    std::uint32_t highest;
+};
+
+// What the port can be set to: a UART reports the clock behind its 16-bit divisor; any other
+// terminal takes whatever this build can encode.
+RateRange rateRange(const Session& session) {
+    std::uint32_t baudBase = 0;
+    if (readBaudBase(session.fd.get(), baudBase) == 0 && baudBase > 0) {
+        return {std::max<std::uint32_t>(1, (baudBase + 0xFFFE) / 0xFFFF), baudBase};
+    }
+    return {lowestEncodableRate(), highestEncodableRate()};
+}
+
+// The highest standard rate a 16-bit packet can carry when only standard rates exist.
+std::uint32_t highestCarried(const RateRange& range) {
+    std::uint32_t best = std::min(range.highest, kPacketMax);
+    if (standardRateCode(best) == 0 && lowestEncodableRate() > 1) {
+        while (best > 0 && standardRateCode(best) == 0) {
+            --best;
+        }
+    }
+    return best;
+}
+
+std::uint32_t applyRate(Session& session, std::uint32_t rate) {
+    TermState before;
+    if (const auto rc = loadTerm(session, before); rc != kOk) {
+        return rc;
+    }
+    const RateRange range = rateRange(session);
+    TermState want = before;
+    if (rate < range.lowest || rate > range.highest || !encodeRate(want, rate)) {
+        return kInvalidParameter;
+    }
+    return applyTerm(session, before, want);
+}
+
+// The current rate, or 22 when it does not fit the packet.
+std::uint32_t currentRate(const Session& session, std::uint16_t& rate) {
+    TermState state;
+    if (const auto rc = loadTerm(session, state); rc != kOk) {
+        return rc;
+    }
+    if (state.rate > kPacketMax) {
+        return kBadCommand;
+    }
+    rate = static_cast<std::uint16_t>(state.rate);
+    return kOk;
+}
+
+} // namespace
+
+std::uint32_t setBitRate(Session& session, std::span<const std::uint8_t> parm,
+                         std::span<std::uint8_t>) {
+    return applyRate(session, decode<BitRate>(parm)->usBitRate);
+}
+
+std::uint32_t getBitRate(Session& session, std::span<const std::uint8_t>,
+                         std::span<std::uint8_t> data) {
+    std::uint16_t rate = 0;
+    if (const auto rc = currentRate(session, rate); rc != kOk) {
+        return rc;
+    }
+    encode(BitRate{rate}, data);
+    return kOk;
+}
+
+std::uint32_t extSetBitRate(Session& session, std::span<const std::uint8_t> parm,
+                            std::span<std::uint8_t>) {
+    const ExtBitRate p = *decode<ExtBitRate>(parm);
+    // Linux sets whole bits per second only.
+    if (p.FractCurrentBitRate != 0 || p.bAlignCurrent != 0) {
+        return kInvalidParameter;
+    }
+    return applyRate(session, p.CurrentBitRate);
+}
+
+std::uint32_t extGetBitRate(Session& session, std::span<const std::uint8_t>,
+                            std::span<std::uint8_t> data) {
+    std::uint16_t rate = 0;
+    if (const auto rc = currentRate(session, rate); rc != kOk) {
+        return rc;
+    }
+    const RateRange range = rateRange(session);
+    QryExBitRate p;
+    p.CurrentBitRate = rate;
+    p.MinimumBitRate = static_cast<std::uint16_t>(std::min(range.lowest, kPacketMax));
+    p.MaxBitRate = static_cast<std::uint16_t>(highestCarried(range));
+    encode(p, data);
+    return kOk;
+}
+
+} // namespace qpm::serial::tty

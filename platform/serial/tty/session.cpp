@@ -1,0 +1,117 @@
+#include "serial/tty/session.h"
+
+#include "serial/packets.h"
+#include "serial/port.h"
+#include "serial/tty/errno_rc.h"
+
+#include <sys/ioctl.h>
+#include <termios.h>
+
+#include <cerrno>
+
+namespace qpm::serial::tty {
+
+namespace {
+// VMIN in the normal read mode: read returns at the full count or when VTIME passes after a
+// byte, the nearest termios comes to "the whole request or the time-out".
+constexpr std::uint8_t kNormalMin = 255;
+} // namespace
+
+std::uint32_t loadTerm(const Session& session, TermState& state) {
+    const int err = readTermState(session.fd.get(), state);
+    return err == 0 ? kOk : requestFailureRc(err);
+}
+
+std::uint32_t applyTerm(const Session& session, const TermState& before, const TermState& want) {
+    if (want == before) {
+        return kOk;
+    }
+    if (const int err = writeTermState(session.fd.get(), want); err != 0) {
+        return requestFailureRc(err);
+    }
+    TermState now;
+    if (const int err = readTermState(session.fd.get(), now); err != 0) {
+        return requestFailureRc(err);
+    }
+    if (now == want) {
+        return kOk;
+    }
+    if (const int err = writeTermState(session.fd.get(), before); err != 0) {
+        return requestFailureRc(err);
+    }
+    return kInvalidParameter;
+}
+
+std::uint32_t readModemLines(const Session& session, int& lines) {
+    if (!session.lineHardware) {
+        return kBadCommand;
+    }
+    if (::ioctl(session.fd.get(), TIOCMGET, &lines) != 0) {
+        return requestFailureRc(errno);
+    }
+    return kOk;
+}
+
+std::uint32_t changeModemLines(const Session& session, int raise, int drop) {
+    if (!session.lineHardware) {
+        return kBadCommand;
+    }
+    if (raise != 0 && ::ioctl(session.fd.get(), TIOCMBIS, &raise) != 0) {
+        return requestFailureRc(errno);
+    }
+    if (drop != 0 && ::ioctl(session.fd.get(), TIOCMBIC, &drop) != 0) {
+        return requestFailureRc(errno);
+    }
+    return kOk;
+}
+
+std::uint32_t readCountersRc(Session& session, Counters& counters) {
+    const int err = readCounters(session.fd.get(), counters);
+    if (err == 0) {
+        if (!session.countersKnown) { // nothing counted before this reading
+            session.errorBase = counters;
+            session.eventBase = counters;
+            session.countersKnown = true;
+        }
+        return kOk;
+    }
+    // A port that keeps no counters (ENOTTY, or EINVAL from a tty without get_icount) cannot do
+    // the function; a vanished one is a device failure.
+    return err == EINVAL ? kBadCommand : requestFailureRc(err);
+}
+
+std::uint8_t readModeOf(const TermState& state) {
+    const std::uint8_t vmin = state.cc[VMIN];
+    const std::uint8_t vtime = state.cc[VTIME];
+    if (vmin == 0) {
+        return vtime == 0 ? timeout::kReadNoWait : timeout::kReadWaitForSomething;
+    }
+    return timeout::kReadNormal;
+}
+
+bool encodeReadMode(TermState& state, std::uint8_t mode, std::uint16_t readTimeout) {
+    // The DCB counts hundredths of a second, less one; VTIME tenths, from 1 to 255.
+    const std::uint32_t hundredths = std::uint32_t{readTimeout} + 1;
+    if (hundredths % 10 != 0 || hundredths / 10 > 255) {
+        return false;
+    }
+    const auto tenths = static_cast<std::uint8_t>(hundredths / 10);
+    switch (mode) {
+    case timeout::kReadNormal:
+        state.cc[VMIN] = kNormalMin;
+        state.cc[VTIME] = tenths;
+        return true;
+    case timeout::kReadWaitForSomething:
+        state.cc[VMIN] = 0;
+        state.cc[VTIME] = tenths;
+        return true;
+    case timeout::kReadNoWait:
+        state.cc[VMIN] = 0;
+        state.cc[VTIME] = 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace qpm::serial::tty

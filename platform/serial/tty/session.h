@@ -1,0 +1,61 @@
+// One open session on a terminal device, and what the driver keeps beside the terminal settings.
+#pragma once
+
+#include "serial/tty/line_hardware.h"
+#include "serial/tty/term_state.h"
+#include "serial/tty/unique_fd.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace qpm::serial::tty {
+
+// Settings of the device control block that termios has no place for. They belong to the
+// device, so they last across opens as the terminal settings do.
+struct Kept {
+    std::uint16_t writeTimeout = 99; // hundredths of a second, less one (99: one second)
+    bool writeInfinite = false;
+    std::uint16_t readTimeout = 99; // in force only in the modes that wait
+    std::uint8_t dcbFiller = 0;
+};
+
+struct Session {
+    UniqueFd fd;
+    std::shared_ptr<Kept> kept;
+    bool lineHardware = false; // the port answers the modem-control ioctls (a UART, no pty)
+    bool breakOn = false;
+    bool outputHeld = false; // 47h holds the transmitter until 48h
+    bool countersKnown = false;
+    Counters errorBase;
+    Counters eventBase;
+};
+
+using Handler = std::uint32_t (*)(Session&, std::span<const std::uint8_t> parm,
+                                  std::span<std::uint8_t> data);
+
+// The handler of a category-1 function, null for one the driver does not carry out. `data` is
+// already cut to the most the function may write; both packets are long enough for it.
+Handler handlerOf(std::uint8_t function);
+
+// ---- Helpers every handler uses ------------------------------------------------------------
+
+// The current terminal settings; the return code of a failure.
+std::uint32_t loadTerm(const Session& session, TermState& state);
+// Writes `want` and reads it back: what the kernel did not take exactly puts `before` back and
+// is refused as a value the port cannot take.
+std::uint32_t applyTerm(const Session& session, const TermState& before, const TermState& want);
+// TIOCM_* bits of the modem lines; 22 on a port that has none.
+std::uint32_t readModemLines(const Session& session, int& lines);
+// Raises the TIOCM_* bits of `raise` and drops those of `drop`.
+std::uint32_t changeModemLines(const Session& session, int raise, int drop);
+// The interrupt counters; 22 where neither the build nor the port has them. The first reading
+// that succeeds is where counting starts.
+std::uint32_t readCountersRc(Session& session, Counters& counters);
+
+// The read-timeout shape of termios: VMIN/VTIME for each read mode of the DCB.
+std::uint8_t readModeOf(const TermState& state);
+// False when the mode or the timeout cannot be put into VMIN/VTIME.
+bool encodeReadMode(TermState& state, std::uint8_t mode, std::uint16_t readTimeout);
+
+} // namespace qpm::serial::tty

@@ -1,0 +1,182 @@
+#include "serial/tty/status_functions.h"
+
+#include "serial/packets.h"
+#include "serial/port.h"
+#include "serial/tty/errno_rc.h"
+
+#include <sys/ioctl.h>
+#include <termios.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace qpm::serial::tty {
+
+namespace {
+
+// N_TTY's read buffer and the UART's transmit ring both hold one page.
+constexpr std::uint16_t kQueueSize = 4096;
+
+std::uint32_t queueCount(const Session& session, unsigned long request, std::uint16_t& count) {
+    int n = 0;
+    if (::ioctl(session.fd.get(), request, &n) != 0) {
+        return requestFailureRc(errno);
+    }
+    count = static_cast<std::uint16_t>(std::clamp(n, 0, 0xFFFF));
+    return kOk;
+}
+
+// The transmitter is busy while the UART says so; where it cannot, while the queue holds data.
+std::uint32_t transmitterEmpty(const Session& session, bool& empty) {
+    if (readTransmitterEmpty(session.fd.get(), empty) == 0) {
+        return kOk;
+    }
+    std::uint16_t queued = 0;
+    if (const auto rc = queueCount(session, TIOCOUTQ, queued); rc != kOk) {
+        return rc;
+    }
+    empty = queued == 0;
+    return kOk;
+}
+
+std::uint32_t queueAnswer(const Session& session, unsigned long request,
+                          std::span<std::uint8_t> data) {
+    std::uint16_t count = 0;
+    if (const auto rc = queueCount(session, request, count); rc != kOk) {
+        return rc;
+    }
+    encode(RxQueue{count, kQueueSize}, data);
+    return kOk;
+}
+
+bool grew(std::uint32_t since, std::uint32_t now) {
+    return now != since;
+}
+
+} // namespace
+
+std::uint16_t errorWord(const Counters& since, const Counters& now) {
+    std::uint16_t word = 0;
+    if (grew(since.bufferOverrun, now.bufferOverrun)) {
+        word |= com_error::kRxQueueOverrun;
+    }
+    if (grew(since.overrun, now.overrun)) {
+        word |= com_error::kRxHardwareOverrun;
+    }
+    if (grew(since.parity, now.parity)) {
+        word |= com_error::kParity;
+    }
+    if (grew(since.frame, now.frame)) {
+        word |= com_error::kFraming;
+    }
+    return word;
+}
+
+std::uint16_t eventWord(const Counters& since, const Counters& now, bool transmitterEmpty) {
+    const std::pair<bool, std::uint16_t> bits[] = {
+        {grew(since.rx, now.rx), com_event::kCharReceived},
+        {grew(since.tx, now.tx) && transmitterEmpty, com_event::kLastCharSent},
+        {grew(since.cts, now.cts), com_event::kCtsChanged},
+        {grew(since.dsr, now.dsr), com_event::kDsrChanged},
+        {grew(since.dcd, now.dcd), com_event::kDcdChanged},
+        {grew(since.brk, now.brk), com_event::kBreak},
+        {errorWord(since, now) != 0, com_event::kLineError},
+        {grew(since.ring, now.ring), com_event::kRingTrailingEdge},
+    };
+    std::uint16_t word = 0;
+    for (const auto& [set, bit] : bits) {
+        if (set) {
+            word |= bit;
+        }
+    }
+    return word;
+}
+
+std::uint16_t pendingErrorWord(const Session& session) {
+    Counters now;
+    if (!session.countersKnown || readCounters(session.fd.get(), now) != 0) {
+        return 0;
+    }
+    return errorWord(session.errorBase, now);
+}
+
+std::uint32_t getComStatus(Session& session, std::span<const std::uint8_t>,
+                           std::span<std::uint8_t> data) {
+    TermState state;
+    if (const auto rc = loadTerm(session, state); rc != kOk) {
+        return rc;
+    }
+    std::uint8_t status = 0;
+    int lines = 0;
+    if ((state.cflag & CRTSCTS) != 0 && readModemLines(session, lines) == kOk &&
+        (lines & TIOCM_CTS) == 0) {
+        status |= com_status::kTxWaitCts;
+    }
+    if (session.outputHeld) {
+        status |= com_status::kTxWaitXoffReceived;
+    }
+    if (session.breakOn) {
+        status |= com_status::kTxWaitBreak;
+    }
+    encode(ComStatus{status}, data);
+    return kOk;
+}
+
+std::uint32_t getTransmitStatus(Session& session, std::span<const std::uint8_t>,
+                                std::span<std::uint8_t> data) {
+    std::uint16_t queued = 0;
+    if (const auto rc = queueCount(session, TIOCOUTQ, queued); rc != kOk) {
+        return rc;
+    }
+    bool empty = true;
+    if (const auto rc = transmitterEmpty(session, empty); rc != kOk) {
+        return rc;
+    }
+    std::uint8_t status = 0;
+    if (queued != 0) {
+        status |= tx_status::kTxQueueData;
+    }
+    if (!empty) {
+        status |= tx_status::kTxBusy;
+    }
+    encode(TransmitStatus{status}, data);
+    return kOk;
+}
+
+std::uint32_t getInQueue(Session& session, std::span<const std::uint8_t>,
+                         std::span<std::uint8_t> data) {
+    return queueAnswer(session, FIONREAD, data);
+}
+
+std::uint32_t getOutQueue(Session& session, std::span<const std::uint8_t>,
+                          std::span<std::uint8_t> data) {
+    return queueAnswer(session, TIOCOUTQ, data);
+}
+
+std::uint32_t getComError(Session& session, std::span<const std::uint8_t>,
+                          std::span<std::uint8_t> data) {
+    Counters now;
+    if (const auto rc = readCountersRc(session, now); rc != kOk) {
+        return rc;
+    }
+    encode(ComError{errorWord(session.errorBase, now)}, data);
+    session.errorBase = now;
+    return kOk;
+}
+
+std::uint32_t getComEvent(Session& session, std::span<const std::uint8_t>,
+                          std::span<std::uint8_t> data) {
+    Counters now;
+    if (const auto rc = readCountersRc(session, now); rc != kOk) {
+        return rc;
+    }
+    bool empty = true;
+    if (const auto rc = transmitterEmpty(session, empty); rc != kOk) {
+        return rc;
+    }
+    encode(ComEvent{eventWord(session.eventBase, now, empty)}, data);
+    session.eventBase = now;
+    return kOk;
+}
+
+} // namespace qpm::serial::tty
