@@ -77,11 +77,10 @@ MRESULT queryValue(Window& spin, MPARAM mp1, MPARAM mp2) {
         std::memcpy(target, &index, sizeof index);
         return answer(true);
     }
-    const std::string shown =
-        c.spinItems.empty() ? std::string{} : c.spinItems[static_cast<std::size_t>(c.spinIndex)];
+    const std::string shown = shownItem(c);
     const std::size_t count = std::min(shown.size(), static_cast<std::size_t>(size - 1));
     auto* buffer = static_cast<char*>(target);
-    std::memcpy(buffer, shown.data(), count);
+    std::copy_n(shown.data(), count, buffer);
     buffer[count] = '\0';
     return answer(true);
 }
@@ -103,6 +102,11 @@ constexpr std::array kRoutes{
 };
 
 } // namespace
+
+std::string shownItem(const ControlState& spin) {
+    return spin.spinItems.empty() ? std::string{}
+                                  : spin.spinItems[static_cast<std::size_t>(spin.spinIndex)];
+}
 
 void controlChanged(const Window& control) {
     const HWND dialog = control.parent;

@@ -5,7 +5,6 @@
 #include "win/services.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 using namespace qpm::win::detail;
@@ -20,8 +19,7 @@ Window* dialogItem(HWND hwndDlg, ULONG idItem) {
 std::string shownText(const Window& item) {
     const ControlState& c = item.control;
     if (item.kind == WindowKind::Control && c.kind == qpm::res::ControlKind::SpinButton) {
-        return c.spinItems.empty() ? std::string{}
-                                   : c.spinItems[static_cast<std::size_t>(c.spinIndex)];
+        return shownItem(c);
     }
     return item.text;
 }
@@ -64,7 +62,7 @@ ULONG WinQueryDlgItemText(HWND hwndDlg, ULONG idItem, LONG cchBufferMax, PSZ pch
     const Window* item = dialogItem(hwndDlg, idItem);
     const std::string text = item == nullptr ? std::string{} : shownText(*item);
     const std::size_t count = std::min(text.size(), static_cast<std::size_t>(cchBufferMax - 1));
-    std::memcpy(pchBuffer, text.data(), count);
+    std::copy_n(text.data(), count, pchBuffer);
     pchBuffer[count] = '\0';
     return static_cast<ULONG>(count);
 }

@@ -4,7 +4,6 @@
 #include "win/services.h"
 
 #include <algorithm>
-#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -37,7 +36,7 @@ LONG loadText(HMODULE module, ULONG id, LONG cchMax, PSZ buffer,
     const res::StringEntry* entry = lookUp(module, id, table);
     const std::string_view text = entry == nullptr ? std::string_view{} : entry->text;
     const std::size_t count = std::min(text.size(), static_cast<std::size_t>(cchMax - 1));
-    std::memcpy(buffer, text.data(), count);
+    std::copy_n(text.data(), count, buffer);
     buffer[count] = '\0';
     return static_cast<LONG>(count);
 }

@@ -1,5 +1,6 @@
 // Window classes, the standard frame window with its client, window texts and destruction.
 #include "qpm/pmwin.h"
+#include "win/control_messages.h"
 #include "win/resource_lookup.h"
 #include "win/services.h"
 #include "win/window_lifecycle.h"
@@ -111,12 +112,9 @@ BOOL WinSetWindowText(HWND hwnd, PCSZ pszText) {
     case WindowKind::Dialog:
         tell([&](qpm::win::FrontEnd& fe) { fe.windowTextChanged(hwnd, text); });
         break;
-    case WindowKind::Control: {
-        const HWND dialog = window->parent;
-        const std::uint16_t id = window->id;
-        tell([&](qpm::win::FrontEnd& fe) { fe.controlChanged(dialog, id); });
+    case WindowKind::Control:
+        controlChanged(*window);
         break;
-    }
     case WindowKind::Client:
         break;
     }

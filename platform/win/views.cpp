@@ -1,6 +1,7 @@
 #include "win/views.h"
 
 #include "qpm/pmwin.h"
+#include "win/control_messages.h"
 #include "win/control_styles.h"
 #include "win/services.h"
 
@@ -30,8 +31,7 @@ ControlView makeControlView(const Window& control) {
         break;
     case res::ControlKind::SpinButton:
         view.readOnly = (control.style & SPBS_READONLY) != 0;
-        view.text = c.spinItems.empty() ? std::string{}
-                                        : c.spinItems[static_cast<std::size_t>(c.spinIndex)];
+        view.text = shownItem(c);
         break;
     default:
         break;

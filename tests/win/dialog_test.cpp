@@ -143,6 +143,22 @@ TEST_F(DialogTest, MessagesLeftForAnEndedDialogAreDropped) {
     EXPECT_THAT(Probe::messages, ElementsAre("command 1 1", "command 2 0", "command 2 0"));
 }
 
+TEST_F(DialogTest, DestroyingAnOpenDialogEndsItThroughItsLoop) {
+    fe.then([] { EXPECT_TRUE(WinDestroyWindow(activeHwnd())); });
+    EXPECT_EQ(runDialog(kPortsDialog), static_cast<ULONG>(DID_ERROR));
+    EXPECT_EQ(fe.events.back(), "dismiss 100 65535");
+}
+
+TEST_F(DialogTest, AnErrorUnwindingThroughTheLoopLeavesNoDialogBehind) {
+    struct Stop {};
+    fe.then([] { throw Stop{}; });
+    EXPECT_THROW(runDialog(kPortsDialog), Stop);
+    EXPECT_FALSE(qpm::win::activeDialog().has_value());
+    EXPECT_EQ(qpm::win::gestures::click(1), qpm::win::GestureResult::kNoDialog);
+    fe.then([] { qpm::win::gestures::key({VirtualKey::Esc}); });
+    EXPECT_EQ(runDialog(kPortsDialog), static_cast<ULONG>(DID_CANCEL)) << "and the next one runs";
+}
+
 TEST_F(DialogTest, DismissingWhatIsNoDialogFails) {
     EXPECT_FALSE(WinDismissDlg(9999, 1));
     EXPECT_FALSE(WinDismissDlg(HWND_DESKTOP, 1));
