@@ -1,0 +1,126 @@
+// Opening a terminal: what fails with which return code, exclusive use, no controlling terminal,
+// raw mode.
+#include "serial/tty/tty.h"
+#include "tty/pty_pair.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+namespace qpm::serial::tty::testing {
+namespace {
+
+// Runs `body` in a child process and answers its exit status (or -1 when it did not exit).
+int inChild(const std::function<int()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::_exit(body());
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+std::uint32_t openRc(const std::string& path) {
+    auto device = makeDevice(path);
+    OpenResult opened = device->open();
+    if (opened.port) {
+        opened.port->close();
+    }
+    return opened.rc;
+}
+
+TEST(TtyOpen, NamesThatAreNoTerminalAreNoDevice) {
+    char file[] = "/tmp/qv-tty-plainXXXXXX";
+    const int fd = ::mkstemp(file);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    EXPECT_EQ(openRc("/dev/qv-no-such-tty"), kNoDevice);
+    EXPECT_EQ(openRc("/tmp/qv-no-such-dir/tty"), kNoDevice);
+    EXPECT_EQ(openRc(file), kNoDevice); // a plain file is no serial device
+    ::unlink(file);
+}
+
+TEST(TtyOpen, ATerminalWithoutPermissionIsAccessDenied) {
+    PtyPair pty;
+    ASSERT_EQ(::chmod(pty.path().c_str(), 0), 0);
+    // Root opens anything: the open is tried as nobody in a child of its own.
+    const int status = inChild([&] {
+        if (::geteuid() == 0) {
+            const passwd* nobody = ::getpwnam("nobody");
+            if (nobody == nullptr || ::setgid(nobody->pw_gid) != 0 ||
+                ::setuid(nobody->pw_uid) != 0) {
+                return 100;
+            }
+        }
+        return static_cast<int>(openRc(pty.path()));
+    });
+    if (status == 100) {
+        GTEST_SKIP() << "cannot drop root privileges to user nobody here";
+    }
+    EXPECT_EQ(status, static_cast<int>(kAccessDenied));
+}
+
+TEST(TtyOpen, ATerminalHeldByAnotherSessionOrProcessIsInUse) {
+    PtyPair pty;
+    auto device = makeDevice(pty.path());
+    OpenResult first = device->open();
+    ASSERT_EQ(first.rc, kOk);
+
+    EXPECT_EQ(openRc(pty.path()), kDeviceInUse);
+    EXPECT_EQ(inChild([&] { return static_cast<int>(openRc(pty.path())); }),
+              static_cast<int>(kDeviceInUse));
+
+    // Closing gives the device back.
+    EXPECT_EQ(first.port->close(), kOk);
+    EXPECT_EQ(openRc(pty.path()), kOk);
+}
+
+TEST(TtyOpen, DoesNotBecomeTheControllingTerminal) {
+    PtyPair pty;
+    const int status = inChild([&] {
+        if (::setsid() < 0) {
+            return 100;
+        }
+        auto device = makeDevice(pty.path());
+        OpenResult opened = device->open();
+        if (opened.rc != kOk) {
+            return 101;
+        }
+        // A session leader without a controlling terminal has no /dev/tty.
+        const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY);
+        return tty < 0 && errno == ENXIO ? 0 : 102;
+    });
+    EXPECT_EQ(status, 0);
+}
+
+TEST(TtyOpen, TakesTheTerminalRawKeepingWhatTheDeviceControlBlockMaps) {
+    PtyPair pty;
+    termios before = pty.observed();
+    before.c_iflag |= IXON | ICRNL;
+    before.c_lflag |= ECHO | ICANON;
+    before.c_oflag |= OPOST;
+    ASSERT_EQ(::tcsetattr(pty.observer(), TCSANOW, &before), 0);
+
+    auto device = makeDevice(pty.path());
+    OpenResult opened = device->open();
+    ASSERT_EQ(opened.rc, kOk);
+    const termios after = pty.observed();
+    EXPECT_EQ(after.c_lflag & (ECHO | ICANON | ISIG), 0u);
+    EXPECT_EQ(after.c_oflag & OPOST, 0u);
+    EXPECT_EQ(after.c_iflag & ICRNL, 0u);
+    EXPECT_NE(after.c_iflag & IXON, 0u); // automatic transmit flow control stays as it was
+    EXPECT_NE(after.c_cflag & CLOCAL, 0u);
+}
+
+} // namespace
+} // namespace qpm::serial::tty::testing
