@@ -83,9 +83,6 @@ PortUriResult parseSim(std::string_view query) {
     uri.kind = Kind::kSim;
     bool wired = false;
     bool failsGiven = false;
-    if (query.empty()) {
-        return success(uri);
-    }
     while (true) {
         const auto amp = query.find('&');
         const std::string_view param = query.substr(0, amp);
@@ -184,7 +181,9 @@ PortUriResult parsePortUri(std::string_view text) {
         return success(PortUri{});
     }
     if (text == kSimPrefix) {
-        return parseSim({});
+        PortUri unplugged;
+        unplugged.kind = Kind::kSim;
+        return success(unplugged);
     }
     if (text.starts_with(kSimPrefix) && text.substr(kSimPrefix.size()).starts_with('?')) {
         return parseSim(text.substr(kSimPrefix.size() + 1));

@@ -1,0 +1,120 @@
+#include "launcher/port_uri.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using qpm::launcher::formatPortUri;
+using qpm::launcher::parsePortUri;
+using qpm::launcher::PortUri;
+using Wiring = qpm::serial::sim::Options::Wiring;
+
+// Good URIs and the canonical text each one stands for.
+struct GoodCase {
+    const char* text;
+    const char* canonical;
+};
+
+class GoodUri : public ::testing::TestWithParam<GoodCase> {};
+
+TEST_P(GoodUri, ParsesToItsCanonicalForm) {
+    const auto result = parsePortUri(GetParam().text);
+    ASSERT_TRUE(result.uri) << result.error;
+    EXPECT_EQ(formatPortUri(*result.uri), GetParam().canonical);
+    const auto again = parsePortUri(formatPortUri(*result.uri));
+    ASSERT_TRUE(again.uri) << again.error;
+    EXPECT_EQ(formatPortUri(*again.uri), GetParam().canonical);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GoodUri,
+    ::testing::Values(
+        GoodCase{"none", "none"}, GoodCase{"sim?loop", "sim?loop"},
+        GoodCase{"sim?peer=COM2", "sim?peer=COM2"}, GoodCase{"sim?peer=com4", "sim?peer=COM4"},
+        GoodCase{"sim", "sim"}, GoodCase{"sim?loop&fail=62h", "sim?loop&fail=62h"},
+        GoodCase{"sim?fail=62H:87,41h,7:5&peer=COM1", "sim?peer=COM1&fail=62h:87,41h,07h:5"},
+        GoodCase{"sim?loop&fail=62h:31", "sim?loop&fail=62h"},
+        GoodCase{"tty:/dev/ttyUSB0", "tty:/dev/ttyUSB0"}, GoodCase{"/dev/pts/3", "tty:/dev/pts/3"},
+        GoodCase{"rfc2217://localhost:2217", "rfc2217://localhost:2217"},
+        GoodCase{"rfc2217://[::1]:7000", "rfc2217://[::1]:7000"}));
+
+TEST(PortUri, CarriesTheFieldsTheDevicesNeed) {
+    const auto sim = parsePortUri("sim?peer=COM3&fail=62h:87,41h");
+    ASSERT_TRUE(sim.uri);
+    EXPECT_EQ(sim.uri->kind, PortUri::Kind::kSim);
+    EXPECT_EQ(sim.uri->sim.wiring, Wiring::kPeer);
+    EXPECT_EQ(sim.uri->sim.peer, 3);
+    ASSERT_EQ(sim.uri->sim.fails.size(), 2u);
+    EXPECT_EQ(sim.uri->sim.fails[0].function, 0x62);
+    EXPECT_EQ(sim.uri->sim.fails[0].rc, 87u);
+    EXPECT_EQ(sim.uri->sim.fails[1].function, 0x41);
+    EXPECT_EQ(sim.uri->sim.fails[1].rc, 31u);
+
+    const auto remote = parsePortUri("rfc2217://[fe80::1]:2217");
+    ASSERT_TRUE(remote.uri);
+    EXPECT_EQ(remote.uri->host, "fe80::1");
+    EXPECT_EQ(remote.uri->tcpPort, 2217);
+
+    const auto local = parsePortUri("tty:/dev/ttyS1");
+    ASSERT_TRUE(local.uri);
+    EXPECT_EQ(local.uri->kind, PortUri::Kind::kTty);
+    EXPECT_EQ(local.uri->path, "/dev/ttyS1");
+}
+
+struct BadCase {
+    const char* text;
+    const char* error;
+};
+
+class BadUri : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadUri, IsRefusedWithItsReason) {
+    const auto result = parsePortUri(GetParam().text);
+    EXPECT_FALSE(result.uri);
+    EXPECT_EQ(result.error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadUri,
+    ::testing::Values(
+        BadCase{"", "no URI after = (use sim?..., none, tty:PATH or rfc2217://HOST:PORT)"},
+        BadCase{"serial",
+                "unknown kind of port (use sim?..., none, tty:PATH or rfc2217://HOST:PORT)"},
+        BadCase{"simloop",
+                "unknown kind of port (use sim?..., none, tty:PATH or rfc2217://HOST:PORT)"},
+        BadCase{"sim?", "unknown sim parameter \"\" (use peer=COMm, loop or fail=FN[:RC],...)"},
+        BadCase{"sim?loop&",
+                "unknown sim parameter \"\" (use peer=COMm, loop or fail=FN[:RC],...)"},
+        BadCase{"sim?lop",
+                "unknown sim parameter \"lop\" (use peer=COMm, loop or fail=FN[:RC],...)"},
+        BadCase{"sim?loop=1",
+                "unknown sim parameter \"loop=1\" (use peer=COMm, loop or fail=FN[:RC],...)"},
+        BadCase{"sim?peer=COM5", "peer=COM5: COM number must be 1 to 4"},
+        BadCase{"sim?peer=COM0", "peer=COM0: COM number must be 1 to 4"},
+        BadCase{"sim?peer=LPT1", "peer=LPT1: a port is named COM1 to COM4"},
+        BadCase{"sim?peer=", "peer=: a port is named COM1 to COM4"},
+        BadCase{"sim?loop&peer=COM2", "a simulated port takes one of peer= and loop"},
+        BadCase{"sim?loop&loop", "a simulated port takes one of peer= and loop"},
+        BadCase{"sim?fail=", "fail= needs at least one function, e.g. fail=62h"},
+        BadCase{"sim?fail=162h", "bad function \"162h\" in fail= (two hex digits, e.g. 62h)"},
+        BadCase{"sim?fail=xyh", "bad function \"xyh\" in fail= (two hex digits, e.g. 62h)"},
+        BadCase{"sim?fail=62h,", "bad function \"\" in fail= (two hex digits, e.g. 62h)"},
+        BadCase{"sim?fail=h", "bad function \"h\" in fail= (two hex digits, e.g. 62h)"},
+        BadCase{"sim?fail=62h:0", "bad return code \"0\" in fail= (1 to 65535)"},
+        BadCase{"sim?fail=62h:", "bad return code \"\" in fail= (1 to 65535)"},
+        BadCase{"sim?fail=62h:-1", "bad return code \"-1\" in fail= (1 to 65535)"},
+        BadCase{"sim?fail=62h:99999999999",
+                "bad return code \"99999999999\" in fail= (1 to 65535)"},
+        BadCase{"sim?fail=62h&fail=41h", "fail= is given twice (list the functions in one fail=)"},
+        BadCase{"tty:", "tty: needs the path of a device, e.g. tty:/dev/ttyUSB0"},
+        BadCase{"rfc2217://localhost", "rfc2217:// needs HOST:PORT, e.g. rfc2217://localhost:2217"},
+        BadCase{"rfc2217://:2217", "rfc2217:// needs a host name or address before the port"},
+        BadCase{"rfc2217://host:0", "bad TCP port \"0\" in rfc2217:// (1 to 65535)"},
+        BadCase{"rfc2217://host:65536", "bad TCP port \"65536\" in rfc2217:// (1 to 65535)"},
+        BadCase{"rfc2217://host:22x", "bad TCP port \"22x\" in rfc2217:// (1 to 65535)"},
+        BadCase{"rfc2217://host/x:22", "bad host \"host/x\" in rfc2217://"},
+        BadCase{"rfc2217://::1:2217",
+                "rfc2217:// needs an IPv6 address in brackets, e.g. [::1]:2217"},
+        BadCase{"rfc2217://[::1]2217", "rfc2217:// needs [ADDRESS]:PORT for an IPv6 address"}));
+
+} // namespace
