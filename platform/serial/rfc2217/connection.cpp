@@ -1,0 +1,122 @@
+#include "serial/rfc2217/connection.h"
+
+#include <cerrno>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace qpm::serial::rfc2217 {
+namespace {
+
+struct AddressList {
+    addrinfo* head = nullptr;
+    ~AddressList() {
+        if (head != nullptr) {
+            ::freeaddrinfo(head);
+        }
+    }
+};
+
+// Tries one address; answers the connected socket or -1.
+int connectOne(const addrinfo& a, Clock& clock, Millis deadline) {
+    const int fd =
+        ::socket(a.ai_family, a.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a.ai_protocol);
+    if (fd < 0) {
+        return -1;
+    }
+    bool ok = ::connect(fd, a.ai_addr, a.ai_addrlen) == 0;
+    if (!ok && errno == EINPROGRESS) {
+        const Millis left = deadline - clock.now();
+        if (left.count() > 0 && (clock.wait(fd, POLLOUT, left) & (POLLOUT | POLLERR)) != 0) {
+            int error = 0;
+            socklen_t size = sizeof error;
+            ok = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+        }
+    }
+    if (!ok) {
+        ::close(fd);
+        return -1;
+    }
+    // Requests are small and answered one at a time: do not hold them back.
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return fd;
+}
+
+} // namespace
+
+std::unique_ptr<Connection> Connection::open(const std::string& host, std::uint16_t port,
+                                             Clock& clock, Millis deadline) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV;
+    AddressList list;
+    if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &list.head) != 0) {
+        return nullptr;
+    }
+    for (const addrinfo* a = list.head; a != nullptr; a = a->ai_next) {
+        const int fd = connectOne(*a, clock, deadline);
+        if (fd >= 0) {
+            return std::make_unique<Connection>(fd, clock);
+        }
+    }
+    return nullptr;
+}
+
+Connection::Connection(int fd, Clock& clock) : fd_(fd), clock_(clock) {}
+
+Connection::~Connection() {
+    ::close(fd_);
+}
+
+bool Connection::send(std::span<const std::uint8_t> bytes, Millis deadline) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n > 0) {
+            bytes = bytes.subspan(static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            const Millis left = deadline - clock_.now();
+            if (left.count() <= 0 || clock_.wait(fd_, POLLOUT, left) == 0) {
+                return false;
+            }
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+Connection::Received Connection::receive(std::span<std::uint8_t> buffer, std::size_t& count,
+                                         Millis deadline) {
+    for (;;) {
+        const ssize_t n = ::recv(fd_, buffer.data(), buffer.size(), 0);
+        if (n > 0) {
+            count = static_cast<std::size_t>(n);
+            return Received::kBytes;
+        }
+        if (n == 0) {
+            return Received::kClosed;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            return Received::kClosed;
+        }
+        const Millis left = deadline - clock_.now();
+        if (left.count() <= 0 || clock_.wait(fd_, POLLIN, left) == 0) {
+            return Received::kNothing;
+        }
+    }
+}
+
+} // namespace qpm::serial::rfc2217
