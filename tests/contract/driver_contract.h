@@ -4,6 +4,10 @@
 //   static std::unique_ptr<qpm::serial::Device> makeDevice();  // a fresh device, not yet open
 //   static constexpr bool kModemLoopback;  // its RTS reaches its CTS, its DTR its DSR and DCD
 //   static constexpr bool kLineSettings;   // it takes line settings other than 8N1
+// and may provide:
+//   static constexpr bool kLineHardware;   // false: its test port has no modem lines, break or
+//                                          // interrupt counters (a pseudo-terminal), and refuses
+//                                          // those functions with 22; true when not given
 // and then:
 //   INSTANTIATE_TYPED_TEST_SUITE_P(Name, DriverContract, ::testing::Types<Fixture>);
 #pragma once
@@ -23,6 +27,26 @@ namespace qpm::serial::contract {
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint8_t kSentinel = 0xA5;
+
+template <class Driver> constexpr bool hasLineHardware() {
+    if constexpr (requires { Driver::kLineHardware; }) {
+        return Driver::kLineHardware;
+    } else {
+        return true;
+    }
+}
+
+// The functions that need modem lines, break or interrupt counters at the port.
+inline bool needsLineHardware(std::uint8_t function) {
+    for (const std::uint8_t f :
+         {fn::kSetBreakOff, fn::kSetBreakOn, fn::kSetModemCtrl, fn::kGetModemOutput,
+          fn::kGetModemInput, fn::kGetComError, fn::kGetComEvent}) {
+        if (f == function) {
+            return true;
+        }
+    }
+    return false;
+}
 
 template <class Driver> class DriverContract : public ::testing::Test {
   protected:
@@ -106,10 +130,10 @@ TYPED_TEST_P(DriverContract, LineControlRoundTrips) {
 TYPED_TEST_P(DriverContract, DcbRoundTripsAtBothLengths) {
     DcbInfo d = this->dcb();
     d.usWriteTimeout = 1234;
-    d.usReadTimeout = 4321;
+    d.usReadTimeout = 2549; // one a termios port can take too: tenths of a second up to 25.5 s
     ASSERT_EQ(this->setDcb(d), kOk);
     EXPECT_EQ(this->dcb().usWriteTimeout, 1234);
-    EXPECT_EQ(this->dcb().usReadTimeout, 4321);
+    EXPECT_EQ(this->dcb().usReadTimeout, 2549);
 
     // The XON/XOFF dialog sends eleven bytes: enough for every field.
     d.bXONChar = 0x21;
@@ -163,12 +187,19 @@ TYPED_TEST_P(DriverContract, NeverWritesPastTheDataLength) {
         Bytes buffer(given + 8, kSentinel);
         const std::uint32_t rc =
             this->port_->ioctl(layout.function, parm, std::span(buffer).first(given));
+        if (!hasLineHardware<TypeParam>() && needsLineHardware(layout.function)) {
+            EXPECT_EQ(rc, kBadCommand) << int{layout.function};
+            EXPECT_EQ(buffer, Bytes(given + 8, kSentinel)) << "function " << int{layout.function};
+            continue;
+        }
         EXPECT_EQ(rc, kOk) << int{layout.function};
         EXPECT_EQ(Bytes(buffer.begin() + static_cast<std::ptrdiff_t>(given), buffer.end()),
                   Bytes(8, kSentinel))
             << "function " << int{layout.function};
     }
-    EXPECT_EQ(this->port_->ioctl(fn::kSetBreakOff, {}, {}), kOk);
+    if (hasLineHardware<TypeParam>()) {
+        EXPECT_EQ(this->port_->ioctl(fn::kSetBreakOff, {}, {}), kOk);
+    }
 }
 
 TYPED_TEST_P(DriverContract, RefusedValuesChangeNothing) {
@@ -194,6 +225,9 @@ TYPED_TEST_P(DriverContract, RefusedValuesChangeNothing) {
 // The program passes one storage as both packets of 46h and issues the request twice: the
 // second issue, carrying the first one's answer, must keep what the first did.
 TYPED_TEST_P(DriverContract, ModemControlTwiceThroughOneStorageKeepsItsEffect) {
+    if (!hasLineHardware<TypeParam>()) {
+        GTEST_SKIP() << "no modem lines on this driver's test port";
+    }
     struct Case {
         std::uint8_t on, off, expect;
     };
