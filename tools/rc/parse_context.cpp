@@ -1,0 +1,130 @@
+#include "parse_context.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <string_view>
+
+namespace qvrc {
+
+namespace {
+
+constexpr std::array<std::string_view, 7> kTopLevelKeywords = {
+    "INCLUDE", "STRINGTABLE", "MESSAGETABLE", "MENU", "ACCELTABLE", "ICON", "DIALOG",
+};
+
+} // namespace
+
+bool isTopLevelKeyword(const std::string& word) {
+    return std::find(kTopLevelKeywords.begin(), kTopLevelKeywords.end(), word) !=
+           kTopLevelKeywords.end();
+}
+
+std::string describe(const Token& token) {
+    switch (token.kind) {
+    case TokenKind::Word:
+        return "'" + token.text + "'";
+    case TokenKind::Number:
+        return "number " + token.text;
+    case TokenKind::String:
+        return "string \"" + token.text + "\"";
+    case TokenKind::End:
+        break;
+    }
+    return "end of file";
+}
+
+bool IdRegistry::claim(ParseContext& context, const Cursor& cursor, int line, std::uint32_t id) {
+    auto [it, inserted] = firstAt_.emplace(id, cursor.file() + ":" + std::to_string(line));
+    if (!inserted) {
+        return context.fail(cursor, line,
+                            "duplicate " + what_ + " " + std::to_string(id) +
+                                " (first defined at " + it->second + ")");
+    }
+    return true;
+}
+
+std::optional<std::string> ParseContext::read(const std::string& path) {
+    std::optional<std::string> text = reader_(path);
+    if (text && std::find(dependencies.begin(), dependencies.end(), path) == dependencies.end()) {
+        dependencies.push_back(path);
+    }
+    return text;
+}
+
+bool ParseContext::fail(const std::string& file, int line, std::string message) {
+    if (!error) {
+        error = Diagnostic{file, line, std::move(message)};
+    }
+    return false;
+}
+
+bool ParseContext::expectNumber(Cursor& cursor, const char* what, std::uint32_t max,
+                                std::uint32_t& out) {
+    const Token& token = cursor.peek();
+    if (token.kind != TokenKind::Number) {
+        return fail(cursor, token.line,
+                    std::string{"expected "} + what + ", found " + describe(token));
+    }
+    if (token.number > max) {
+        return fail(cursor, token.line,
+                    std::string{what} + " " + token.text + " is out of range (0 to " +
+                        std::to_string(max) + ")");
+    }
+    out = cursor.next().number;
+    return true;
+}
+
+bool ParseContext::expectId(Cursor& cursor, const char* what, std::uint16_t& out) {
+    std::uint32_t value = 0;
+    if (!expectNumber(cursor, what, std::numeric_limits<std::uint16_t>::max(), value)) {
+        return false;
+    }
+    out = static_cast<std::uint16_t>(value);
+    return true;
+}
+
+bool ParseContext::expectCoordinate(Cursor& cursor, const char* what, std::int16_t& out) {
+    std::uint32_t value = 0;
+    if (!expectNumber(cursor, what, std::numeric_limits<std::int16_t>::max(), value)) {
+        return false;
+    }
+    out = static_cast<std::int16_t>(value);
+    return true;
+}
+
+bool ParseContext::expectString(Cursor& cursor, const char* what, std::string& out) {
+    const Token& token = cursor.peek();
+    if (token.kind != TokenKind::String) {
+        return fail(cursor, token.line,
+                    std::string{"expected "} + what + ", found " + describe(token));
+    }
+    out = cursor.next().text;
+    return true;
+}
+
+bool ParseContext::expectWord(Cursor& cursor, const char* word) {
+    if (!cursor.peekWord(word)) {
+        return fail(cursor, cursor.peek().line,
+                    std::string{"expected "} + word + ", found " + describe(cursor.peek()));
+    }
+    cursor.next();
+    return true;
+}
+
+BlockStep ParseContext::step(Cursor& cursor, const std::string& block, int beginLine) {
+    const Token& token = cursor.peek();
+    if (token.kind == TokenKind::Word && token.text == "END") {
+        cursor.next();
+        return BlockStep::Ended;
+    }
+    if (token.kind == TokenKind::End ||
+        (token.kind == TokenKind::Word && isTopLevelKeyword(token.text))) {
+        fail(cursor, token.line,
+             "missing END of " + block + " begun at line " + std::to_string(beginLine));
+        return BlockStep::Failed;
+    }
+    return BlockStep::More;
+}
+
+} // namespace qvrc

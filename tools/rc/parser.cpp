@@ -1,0 +1,89 @@
+#include "parser.h"
+
+#include "parse_context.h"
+
+#include <algorithm>
+
+namespace qvrc {
+
+namespace {
+
+bool parseFile(ParseContext& context, const std::string& path, const std::string& text);
+
+bool parseInclude(ParseContext& context, Cursor& cursor, int line) {
+    std::string relative;
+    if (!context.expectString(cursor, "the quoted path of the file to include", relative)) {
+        return false;
+    }
+    std::string path = resolveBeside(cursor.file(), relative);
+    const auto& stack = context.includeStack;
+    if (std::find(stack.begin(), stack.end(), path) != stack.end()) {
+        return context.fail(cursor, line, "INCLUDE \"" + relative + "\" includes itself again");
+    }
+    std::optional<std::string> text = context.read(path);
+    if (!text) {
+        return context.fail(cursor, line, "cannot read included file \"" + relative + "\"");
+    }
+    return parseFile(context, path, *text);
+}
+
+bool parseTopLevel(ParseContext& context, Cursor& cursor) {
+    while (cursor.peek().kind != TokenKind::End) {
+        const Token& token = cursor.next();
+        int line = token.line;
+        if (token.kind != TokenKind::Word) {
+            return context.fail(cursor, line,
+                                "expected a keyword such as DIALOG, found " + describe(token));
+        }
+        bool ok = false;
+        if (token.text == "INCLUDE") {
+            ok = parseInclude(context, cursor, line);
+        } else if (token.text == "STRINGTABLE") {
+            ok = parseStringTable(context, cursor, line, false);
+        } else if (token.text == "MESSAGETABLE") {
+            ok = parseStringTable(context, cursor, line, true);
+        } else if (token.text == "MENU") {
+            ok = parseMenu(context, cursor, line);
+        } else if (token.text == "ACCELTABLE") {
+            ok = parseAcceleratorTable(context, cursor, line);
+        } else if (token.text == "ICON") {
+            ok = parseIcon(context, cursor, line);
+        } else if (token.text == "DIALOG") {
+            ok = parseDialog(context, cursor, line);
+        } else {
+            return context.fail(cursor, line, "unknown keyword '" + token.text + "'");
+        }
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool parseFile(ParseContext& context, const std::string& path, const std::string& text) {
+    LexResult lexed = tokenize(text, path);
+    if (lexed.error) {
+        return context.fail(lexed.error->file, lexed.error->line, lexed.error->message);
+    }
+    context.includeStack.push_back(path);
+    Cursor cursor{std::move(lexed.tokens), path};
+    bool ok = parseTopLevel(context, cursor);
+    context.includeStack.pop_back();
+    return ok;
+}
+
+} // namespace
+
+ParseResult parseScript(const std::string& path, const FileReader& reader) {
+    ParseContext context{reader};
+    std::optional<std::string> text = context.read(path);
+    if (!text) {
+        context.fail(path, 0, "cannot read the resource script");
+    } else {
+        parseFile(context, path, *text);
+    }
+    return ParseResult{std::move(context.script), std::move(context.dependencies),
+                       std::move(context.error)};
+}
+
+} // namespace qvrc
