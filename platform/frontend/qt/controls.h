@@ -1,0 +1,36 @@
+// The widgets of a dialog's controls. Each only shows the state the dialog manager holds and
+// passes the operator's gestures back; none changes its own text, mark or position.
+#pragma once
+
+#include "gesture_relay.h"
+#include "win/frontend.h"
+
+#include <QKeyEvent>
+#include <QWidget>
+
+#include <memory>
+
+namespace qpm::qtfe {
+
+class ManagedControl {
+  public:
+    virtual ~ManagedControl() = default;
+
+    virtual QWidget& widget() = 0;
+    // Draws the control as the manager's view of it says.
+    virtual void present(const win::ControlView& view) = 0;
+    // A key the control turns into its own gesture (typing, spin arrows); false leaves it to
+    // the dialog, which passes it to the manager as a key.
+    virtual bool takeKey(const QKeyEvent& /*event*/) { return false; }
+    // Whether a mouse press on the control should also reach the manager as a click (for the
+    // focus) before the widget sees it; buttons report their own clicks.
+    virtual bool clickOnPress() const { return false; }
+    // Whether the widget may see mouse presses at all (entry fields may not: they would move
+    // the cursor or paste a selection).
+    virtual bool acceptsMouse() const { return true; }
+};
+
+std::unique_ptr<ManagedControl> makeControl(const win::ControlView& view, GestureRelay& relay,
+                                            QWidget* parent);
+
+} // namespace qpm::qtfe

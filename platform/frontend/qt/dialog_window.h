@@ -1,0 +1,54 @@
+// A modal dialog drawn from the manager's view of it. It stays open until the manager ends it.
+#pragma once
+
+#include "controls.h"
+#include "gesture_relay.h"
+#include "win/frontend.h"
+
+#include <QDialog>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace qpm::qtfe {
+
+class DialogWindow : public QDialog {
+  public:
+    DialogWindow(const win::DialogView& view, GestureRelay& relay, QWidget* owner);
+    ~DialogWindow() override;
+
+    HWND hwnd() const { return hwnd_; }
+    std::uint16_t templateId() const { return templateId_; }
+
+    // Draws one control again from the manager's view of it.
+    void refresh(const win::ControlView& view);
+    // Gives the keyboard focus to a control, or to no control for 0.
+    void focusControl(std::uint16_t controlId);
+    QWidget* control(std::uint16_t controlId) const;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Closing from the title bar is the operator's Esc: the dialog procedure decides.
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override {}
+
+  private:
+    struct Entry {
+        std::uint16_t id;
+        std::unique_ptr<ManagedControl> control;
+    };
+
+    ManagedControl* controlOf(QObject* part) const;
+    std::uint16_t idOf(const ManagedControl* control) const;
+    bool filterKey(ManagedControl* control, QEvent* event);
+    bool filterMouse(ManagedControl* control, QEvent* event);
+
+    GestureRelay& relay_;
+    HWND hwnd_;
+    std::uint16_t templateId_;
+    std::vector<Entry> controls_;                         // template order
+    std::unordered_map<QObject*, ManagedControl*> parts_; // each widget of each control
+};
+
+} // namespace qpm::qtfe
