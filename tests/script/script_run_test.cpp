@@ -89,7 +89,7 @@ TEST(ScriptRun, TranscriptOfASession) {
                           "> spin 104 up\n"
                           "> spin 104 up\n"
                           "> show\n"
-                          "show 100 focus=104\n"
+                          "show 100 focus=106\n"
                           "  101 text \"Say \\\"hi\\\"\\nC:\\\\\"\n"
                           "  102 entry \"abcd\" limit=4 readonly=0\n"
                           "  103 entry \"fixed\" limit=32 readonly=1\n"
@@ -160,10 +160,11 @@ TEST(ScriptRun, ALineThatCannotBeCarriedOutEndsTheRun) {
         EXPECT_EQ(result.err, c.err) << c.script;
         EXPECT_EQ(result.out.find("exit"), std::string::npos) << c.script;
     }
-    // The failing line is not echoed, and nothing after it is carried out.
+    // The failing line is echoed like any other, and nothing after it is carried out.
     const RunResult result = run("menu 12\nmenu 11\nclick 999\nclick 1\n");
     EXPECT_EQ(result.out, "window \"Probe\"\n> menu 12\nbeep\nbeep 440 50\n> menu 11\n"
-                          "dialog 100 \"Probe Dialog\"\n");
+                          "dialog 100 \"Probe Dialog\"\n> click 999\n");
+    EXPECT_EQ(run("bogus\n").out, "window \"Probe\"\n> bogus\n");
 }
 
 TEST(ScriptRun, TraceShowsEveryRequestOfThePort) {

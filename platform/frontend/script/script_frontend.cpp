@@ -102,10 +102,11 @@ void ScriptFrontEnd::waitForGesture() {
         if (parsed.skip) {
             continue;
         }
+        // Echoed before anything is done with it, so a reader sees which line failed.
+        write("> " + line);
         if (!parsed.action) {
             throw ScriptError{lineNumber_, parsed.error};
         }
-        write("> " + line);
         const Action& action = *parsed.action;
         GestureResult result = GestureResult::kOk;
         switch (action.kind) {
