@@ -165,7 +165,7 @@ bool parseDialog(ParseContext& context, Cursor& cursor, int line) {
     if (dialog.box.cx == 0 || dialog.box.cy == 0) {
         return context.fail(cursor, line, block + " has no size");
     }
-    IdRegistry controlIds{"control id in " + block};
+    IdRegistry controlIds{"control id", " in " + block};
     while (true) {
         BlockStep step = context.step(cursor, block, line);
         if (step == BlockStep::Failed) {

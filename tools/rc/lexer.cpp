@@ -50,7 +50,9 @@ class Lexer {
             }
             result.tokens.push_back(std::move(token));
         }
-        result.tokens.push_back(Token{TokenKind::End, line_, {}, 0});
+        // The end belongs to the last line that says something, not to the blank lines after it.
+        int endLine = result.tokens.empty() ? 1 : result.tokens.back().line;
+        result.tokens.push_back(Token{TokenKind::End, endLine, {}, 0});
         return result;
     }
 

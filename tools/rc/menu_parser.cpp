@@ -55,7 +55,7 @@ bool parseMenu(ParseContext& context, Cursor& cursor, int line) {
         !context.menuIds.claim(context, cursor, line, menu.id)) {
         return false;
     }
-    IdRegistry itemIds{"menu item id"};
+    IdRegistry itemIds{"menu item id", " in MENU " + std::to_string(menu.id)};
     if (!parseItems(context, cursor, itemIds, "MENU " + std::to_string(menu.id), line,
                     menu.items)) {
         return false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <limits>
 #include <string_view>
 
@@ -38,7 +39,7 @@ bool IdRegistry::claim(ParseContext& context, const Cursor& cursor, int line, st
     auto [it, inserted] = firstAt_.emplace(id, cursor.file() + ":" + std::to_string(line));
     if (!inserted) {
         return context.fail(cursor, line,
-                            "duplicate " + what_ + " " + std::to_string(id) +
+                            "duplicate " + what_ + " " + std::to_string(id) + where_ +
                                 " (first defined at " + it->second + ")");
     }
     return true;
@@ -67,8 +68,14 @@ bool ParseContext::expectNumber(Cursor& cursor, const char* what, std::uint32_t 
                     std::string{"expected "} + what + ", found " + describe(token));
     }
     if (token.number > max) {
+        std::string_view name = what;
+        for (std::string_view article : {"a ", "an "}) {
+            if (name.substr(0, article.size()) == article) {
+                name.remove_prefix(article.size());
+            }
+        }
         return fail(cursor, token.line,
-                    std::string{what} + " " + token.text + " is out of range (0 to " +
+                    std::string{name} + " " + token.text + " is out of range (0 to " +
                         std::to_string(max) + ")");
     }
     out = cursor.next().number;

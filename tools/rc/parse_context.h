@@ -48,12 +48,15 @@ class ParseContext;
 // The ids of one kind already taken, with where each was first defined.
 class IdRegistry {
   public:
-    explicit IdRegistry(std::string what) : what_(std::move(what)) {}
+    // `what` names the kind of id, `where` the block the ids must be unique in, if not the script.
+    explicit IdRegistry(std::string what, std::string where = {})
+        : what_(std::move(what)), where_(std::move(where)) {}
     // False (and the error set) when `id` is taken already.
     bool claim(ParseContext& context, const Cursor& cursor, int line, std::uint32_t id);
 
   private:
     std::string what_;
+    std::string where_;
     std::map<std::uint32_t, std::string> firstAt_;
 };
 
