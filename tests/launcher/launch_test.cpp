@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,6 +65,20 @@ TEST(Launch, AScriptThatCannotBeOpened) {
     EXPECT_EQ(result.err,
               "quorvel: --script /nonexistent/quorvel.script: cannot open (No such file or "
               "directory)\n");
+    EXPECT_EQ(result.out, "");
+}
+
+// Without --script the launcher starts the windowed front end; where there is none it says so
+// in one line and shows the way to run headless.
+TEST(Launch, WithoutADisplayItPointsToTheScriptFrontEnd) {
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::unsetenv("QT_QPA_PLATFORM");
+    const RunResult result = launch({});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.err.starts_with("quorvel: ")) << result.err;
+    EXPECT_NE(result.err.find("use --script FILE"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
     EXPECT_EQ(result.out, "");
 }
 
