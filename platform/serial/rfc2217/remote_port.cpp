@@ -388,6 +388,16 @@ std::uint32_t RemotePort::getComEvent(Parm, Data data) {
 
 namespace {
 
+bool usesXonXoff(const DcbInfo& d) {
+    return (d.fbFlowReplace & (flow::kAutoTransmit | flow::kAutoReceive)) != 0;
+}
+
+// The option cannot name the flow control characters: the server's are the usual ones. Others
+// are kept while nothing uses them.
+bool standardXonXoff(const DcbInfo& d) {
+    return d.bXONChar == 0x11 && d.bXOFFChar == 0x13;
+}
+
 // What the option cannot carry: a DCB asking for any of it is refused as a whole.
 bool dcbCarried(const DcbInfo& d) {
     const std::uint8_t dtrMode = d.fbCtlHndShake & hndshake::kDtrModeMask;
@@ -399,7 +409,7 @@ bool dcbCarried(const DcbInfo& d) {
     return dtrMode != hndshake::kDtrModeMask && rtsMode != flow::kRtsToggle &&
            (d.fbCtlHndShake & hndshake::kDsrInputSensitivity) == 0 &&
            (d.fbFlowReplace & processing) == 0 && (d.fbTimeout & timeout::kReadModeMask) != 0 &&
-           (d.fbTimeout & buffering) == 0 && d.bXONChar == 0x11 && d.bXOFFChar == 0x13;
+           (d.fbTimeout & buffering) == 0 && (!usesXonXoff(d) || standardXonXoff(d));
 }
 
 struct FlowSetting {

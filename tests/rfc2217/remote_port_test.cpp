@@ -1,0 +1,315 @@
+// The RFC 2217 driver against the in-process server: what each function sends, what it makes
+// of the answers and notifications, and how it survives a server that misbehaves.
+#include "rfc2217/fake_server.h"
+#include "serial/packets.h"
+#include "serial/rfc2217/rfc2217.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+namespace qpm::serial::rfc2217::testing {
+namespace {
+
+namespace ctl = comport::control;
+using Request = std::pair<std::uint8_t, std::uint32_t>;
+using Requests = std::vector<Request>;
+
+class RemotePortTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        server_ = std::make_shared<FakeServer>();
+        device_ = makeDevice("127.0.0.1", server_->port(), server_, timing_);
+        reopen();
+    }
+
+    void reopen() {
+        OpenResult opened = device_->open();
+        ASSERT_EQ(opened.rc, kOk);
+        port_ = std::move(opened.port);
+        server_->requests.clear();
+    }
+
+    std::uint32_t set(std::uint8_t function, const Bytes& parm) {
+        return port_->ioctl(function, parm, {});
+    }
+    Bytes query(std::uint8_t function, std::size_t length, std::uint32_t expectRc = kOk) {
+        Bytes data(length, 0xA5);
+        EXPECT_EQ(port_->ioctl(function, {}, data), expectRc) << int{function};
+        return data;
+    }
+    // What the server has been asked since the last look.
+    Requests sent() {
+        server_->serve();
+        Requests r;
+        for (const auto& m : server_->requests) {
+            r.emplace_back(m.code, m.value);
+        }
+        server_->requests.clear();
+        return r;
+    }
+    Bytes dcbPacket(std::uint8_t hndShake, std::uint8_t flowReplace, std::uint8_t timeouts = 0x02,
+                    std::uint8_t xon = 0x11) {
+        Bytes p(DcbInfo::kStorageSize, 0);
+        encode(DcbInfo{6000, 6000, hndShake, flowReplace, timeouts, 0, 0, xon, 0x13}, p);
+        return p;
+    }
+
+    Timing timing_{};
+    std::shared_ptr<FakeServer> server_;
+    std::unique_ptr<Device> device_;
+    std::unique_ptr<Port> port_;
+};
+
+TEST_F(RemotePortTest, OpenNegotiatesTheOptionAndStartsWithoutFlowControl) {
+    auto fresh = std::make_shared<FakeServer>();
+    fresh->flow = ctl::kFlowHardware;
+    auto device = makeDevice("127.0.0.1", fresh->port(), fresh, timing_);
+    OpenResult opened = device->open();
+    ASSERT_EQ(opened.rc, kOk);
+    fresh->serve();
+    ASSERT_EQ(fresh->requests.size(), 3U);
+    EXPECT_EQ(fresh->requests[0].code, comport::kSetLineStateMask);
+    EXPECT_EQ(fresh->requests[1].code, comport::kSetModemStateMask);
+    EXPECT_EQ(fresh->requests[1].value, 0xFFU);
+    EXPECT_EQ(fresh->flow, ctl::kFlowNone);
+    EXPECT_EQ(device->describe(), "rfc2217://127.0.0.1:" + std::to_string(fresh->port()));
+}
+
+// Each function's messages to the server, its return code and its answer.
+TEST_F(RemotePortTest, FunctionsMapOntoTheOption) {
+    struct Case {
+        const char* what;
+        std::uint8_t function;
+        Bytes parm;
+        std::size_t dataLength;
+        std::uint32_t rc;
+        Requests requests;
+        Bytes data;
+    };
+    const std::vector<Case> cases = {
+        {"41h", 0x41, {0x00, 0x4B}, 0, kOk, {{1, 19200}}, {}},
+        {"41h of 0 would be a query", 0x41, {0x00, 0x00}, 0, kInvalidParameter, {}, {}},
+        {"61h", 0x61, {}, 2, kOk, {{1, 0}}, {0x00, 0x4B}},
+        {"43h", 0x43, {0x80, 0x25, 0, 0, 1, 0, 0, 0, 0xFF, 0xFF, 0, 0}, 0, kOk, {{1, 9600}}, {}},
+        {"43h fraction", 0x43, {0x80, 0x25, 1, 0}, 0, kInvalidParameter, {}, {}},
+        {"43h fraction above 255", 0x43, {0x80, 0x25, 0, 1}, 0, kInvalidParameter, {}, {}},
+        {"63h", 0x63, {}, 12, kOk, {{1, 0}}, {0x80, 0x25, 0, 0, 1, 0, 0, 0, 0xFF, 0xFF, 0, 0}},
+        {"42h 7E2",
+         0x42,
+         {7, 2, 2, 0},
+         0,
+         kOk,
+         {{4, 0}, {3, 0}, {2, 0}, {4, 2}, {3, 3}, {2, 7}},
+         {}},
+        {"62h", 0x62, {}, 4, kOk, {{2, 0}, {3, 0}, {4, 0}}, {7, 2, 2, 0}},
+        {"42h 1.5 with 5 bits",
+         0x42,
+         {5, 0, 1},
+         0,
+         kOk,
+         {{4, 0}, {3, 0}, {2, 0}, {4, 3}, {3, 1}, {2, 5}},
+         {}},
+        {"42h 2 stop with 5 bits", 0x42, {5, 0, 2, 0}, 0, kInvalidParameter, {}, {}},
+        {"42h 1.5 with 8 bits", 0x42, {8, 0, 1, 0}, 0, kInvalidParameter, {}, {}},
+        {"42h parity 5", 0x42, {8, 5, 0, 0}, 0, kInvalidParameter, {}, {}},
+        {"4Bh", 0x4B, {}, 1, kOk, {{5, ctl::kBreakOn}}, {0x00}},
+        {"64h while break", 0x64, {}, 1, kOk, {}, {com_status::kTxWaitBreak}},
+        {"62h shows break", 0x62, {}, 4, kOk, {{2, 0}, {3, 0}, {4, 0}}, {5, 0, 1, 1}},
+        {"45h", 0x45, {}, 2, kOk, {{5, ctl::kBreakOff}}, {0x00, 0x00}},
+        {"46h drop DTR", 0x46, {0x00, 0xFE}, 2, kOk, {{5, ctl::kDtrOff}}, {0x02, 0xFE}},
+        {"46h again changes nothing", 0x46, {0x02, 0xFE}, 2, kOk, {}, {0x02, 0xFE}},
+        {"66h", 0x66, {}, 1, kOk, {}, {0x02}},
+        {"46h raise and drop", 0x46, {0x01, 0xFE}, 2, kInvalidParameter, {}, {0xA5, 0xA5}},
+        {"47h", 0x47, {}, 0, kOk, {{8, 0}, {1, 0}}, {}},
+        {"64h after 47h", 0x64, {}, 1, kOk, {}, {com_status::kTxWaitXoffReceived}},
+        {"48h", 0x48, {}, 0, kOk, {{9, 0}, {1, 0}}, {}},
+        {"65h", 0x65, {}, 1, kOk, {}, {0x00}},
+        {"69h", 0x69, {}, 4, kOk, {}, {0, 0, 0x00, 0x04}},
+        {"74h", 0x74, {}, 8, kOk, {}, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"54h enabling",
+         0x54,
+         {enhanced::kEnabled, 0, 0, 0, 0, 0, 0, 0},
+         0,
+         kInvalidParameter,
+         {},
+         {}},
+        {"54h leaving off", 0x54, {enhanced::kSupported, 0, 0, 0, 0, 0, 0, 0}, 0, kOk, {}, {}},
+        {"unknown function", 0x99, {}, 4, kBadCommand, {}, {0xA5, 0xA5, 0xA5, 0xA5}},
+        {"short parameter", 0x41, {0x80}, 0, kInvalidParameter, {}, {}},
+    };
+    for (const Case& c : cases) {
+        Bytes data(c.dataLength, 0xA5);
+        EXPECT_EQ(port_->ioctl(c.function, c.parm, data), c.rc) << c.what;
+        EXPECT_EQ(sent(), c.requests) << c.what;
+        if (c.dataLength > 0) {
+            EXPECT_EQ(data, c.data) << c.what;
+        }
+    }
+}
+
+TEST_F(RemotePortTest, TransmitImmediateSendsTheByteEscapedInTheStream) {
+    for (const std::uint8_t b : {0x41, 0xFF, 0x00}) {
+        ASSERT_EQ(set(fn::kTransmitImmediate, {b, 0x01, 0, 0}), kOk);
+    }
+    server_->serve();
+    EXPECT_EQ(server_->data, (Bytes{0x41, 0xFF, 0x00}));
+    EXPECT_EQ(query(fn::kGetComEvent, 2)[0] & com_event::kLastCharSent, com_event::kLastCharSent);
+}
+
+TEST_F(RemotePortTest, DcbFlowControlMapsOntoTheOptionsValues) {
+    struct Case {
+        const char* what;
+        std::uint8_t hndShake, flowReplace;
+        std::uint32_t rc;
+        Requests requests;
+    };
+    const std::vector<Case> cases = {
+        {"as reported: nothing to send", 0x01, 0x40, kOk, {}},
+        {"XON/XOFF both ways", 0x01, 0x43, kOk, {{5, ctl::kFlowXonXoff}}},
+        {"XON/XOFF out only", 0x01, 0x41, kOk, {{5, ctl::kFlowXonXoff}, {5, ctl::kInboundNone}}},
+        {"CTS with RTS handshake", 0x09, 0x80, kOk, {{5, ctl::kFlowHardware}}},
+        {"DCD out, DTR in, RTS back on",
+         0x22,
+         0x40,
+         kOk,
+         {{5, ctl::kFlowDcd}, {5, ctl::kInboundDtr}, {5, ctl::kRtsOn}}},
+        {"back to none, DTR on", 0x01, 0x40, kOk, {{5, ctl::kFlowNone}, {5, ctl::kDtrOn}}},
+        {"DTR mode off drops DTR", 0x00, 0x40, kOk, {{5, ctl::kDtrOff}}},
+        {"two output handshakes", 0x18, 0x40, kInvalidParameter, {}},
+        {"RTS toggling", 0x00, 0xC0, kInvalidParameter, {}},
+        {"DSR input sensitivity", 0x40, 0x40, kInvalidParameter, {}},
+        {"error replacement", 0x00, 0x44, kInvalidParameter, {}},
+        {"null stripping", 0x00, 0x48, kInvalidParameter, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(set(fn::kSetDcbInfo, dcbPacket(c.hndShake, c.flowReplace)), c.rc) << c.what;
+        EXPECT_EQ(sent(), c.requests) << c.what;
+    }
+    EXPECT_EQ(query(fn::kGetDcbInfo, 11)[4], 0x00); // the last one taken
+}
+
+TEST_F(RemotePortTest, DcbRefusesWhatTheOptionCannotCarry) {
+    // Hardware buffering, a trigger level, no read timeout mode.
+    for (const std::uint8_t timeouts : {0x12, 0x42, 0x82, 0x00}) {
+        EXPECT_EQ(set(fn::kSetDcbInfo, dcbPacket(0x01, 0x40, timeouts)), kInvalidParameter)
+            << int{timeouts};
+    }
+    // Other XON/XOFF characters are kept while no XON/XOFF flow control uses them.
+    EXPECT_EQ(set(fn::kSetDcbInfo, dcbPacket(0x01, 0x40, 0x02, 0x21)), kOk);
+    EXPECT_EQ(set(fn::kSetDcbInfo, dcbPacket(0x01, 0x43, 0x02, 0x21)), kInvalidParameter);
+    EXPECT_EQ(query(fn::kGetDcbInfo, 11)[9], 0x21);
+    EXPECT_EQ(query(fn::kGetDcbInfo, 11)[5], 0x40);
+    EXPECT_EQ(sent(), Requests{});
+}
+
+TEST_F(RemotePortTest, ARefusedSettingIsReportedAndTakesBackWhatTheRequestChanged) {
+    server_->refusedParities = {comport::parity::kMark};
+    EXPECT_EQ(set(fn::kSetLineCtrl, {7, parity::kMark, stop_bits::kTwo, 0}), kInvalidParameter);
+    EXPECT_EQ(server_->stopSize, comport::stop_size::kOne);
+    EXPECT_EQ(server_->dataSize, 8U);
+
+    server_->refusedRates = {2000};
+    EXPECT_EQ(set(fn::kSetBitRate, {0xD0, 0x07}), kInvalidParameter);
+    EXPECT_EQ(query(fn::kGetBitRate, 2), (Bytes{0x80, 0x25}));
+
+    // DCD output handshake goes through, XON/XOFF input does not: the first is taken back.
+    server_->refusedControls = {ctl::kInboundXonXoff};
+    EXPECT_EQ(set(fn::kSetDcbInfo, dcbPacket(0x21, 0x42)), kInvalidParameter);
+    EXPECT_EQ(server_->flow, ctl::kFlowNone);
+    EXPECT_EQ(server_->inboundFlow, ctl::kInboundNone);
+    EXPECT_EQ(query(fn::kGetDcbInfo, 11)[5], 0x40);
+}
+
+TEST_F(RemotePortTest, RatesAboveTheSixteenBitFieldShowAsItsHighest) {
+    server_->rate = 115200;
+    EXPECT_EQ(query(fn::kGetBitRate, 2), (Bytes{0xFF, 0xFF}));
+    EXPECT_EQ(query(fn::kExtGetBitRate, 12),
+              (Bytes{0xFF, 0xFF, 0, 0, 1, 0, 0, 0, 0xFF, 0xFF, 0, 0}));
+}
+
+TEST_F(RemotePortTest, NotificationsFeedModemInputErrorAndEventWords) {
+    namespace ms = comport::modem_state;
+    server_->notifyModemState(ms::kDcd | ms::kDsr | ms::kCts | ms::kCtsDelta);
+    EXPECT_EQ(query(fn::kGetModemInput, 1), (Bytes{0xB0}));
+    // A server that leaves out the delta bits: the change of the lines still counts.
+    server_->notifyModemState(ms::kCts | ms::kRi);
+    EXPECT_EQ(query(fn::kGetModemInput, 1), (Bytes{0x50}));
+    server_->notifyModemState(ms::kCts);
+    const auto events = decode<ComEvent>(query(fn::kGetComEvent, 2))->usComEvent;
+    EXPECT_EQ(events, com_event::kCtsChanged | com_event::kDsrChanged | com_event::kDcdChanged |
+                          com_event::kRingTrailingEdge);
+
+    namespace ls = comport::line_state;
+    server_->notifyLineState(ls::kOverrun | ls::kParity | ls::kBreak);
+    EXPECT_EQ(decode<ComError>(query(fn::kGetComError, 2))->usComError,
+              com_error::kRxHardwareOverrun | com_error::kParity);
+    EXPECT_EQ(decode<ComEvent>(query(fn::kGetComEvent, 2))->usComEvent,
+              com_event::kLineError | com_event::kBreak);
+    // Both words clear when read.
+    EXPECT_EQ(query(fn::kGetComError, 2), (Bytes{0, 0}));
+    EXPECT_EQ(query(fn::kGetComEvent, 2), (Bytes{0, 0}));
+}
+
+TEST_F(RemotePortTest, ReceiveQueueIsBoundedAndReportsItsOverrun) {
+    server_->sendData({0x10, 0xFF, 0x20});
+    EXPECT_EQ(query(fn::kGetInQueue, 4), (Bytes{3, 0, 0x00, 0x04}));
+    EXPECT_EQ(decode<ComEvent>(query(fn::kGetComEvent, 2))->usComEvent, com_event::kCharReceived);
+    EXPECT_EQ(query(fn::kGetComError, 2), (Bytes{0, 0}));
+
+    server_->sendData(Bytes(3000, 0x55));
+    EXPECT_EQ(query(fn::kGetInQueue, 4), (Bytes{0x00, 0x04, 0x00, 0x04}));
+    EXPECT_EQ(decode<ComError>(query(fn::kGetComError, 2))->usComError, com_error::kRxQueueOverrun);
+}
+
+TEST_F(RemotePortTest, BreakAnswersTheErrorWordWithoutClearingIt) {
+    server_->notifyLineState(comport::line_state::kFraming);
+    EXPECT_EQ(query(fn::kSetBreakOn, 1), (Bytes{com_error::kFraming}));
+    EXPECT_EQ(query(fn::kSetBreakOff, 2), (Bytes{com_error::kFraming, 0}));
+    EXPECT_EQ(query(fn::kGetComError, 2), (Bytes{com_error::kFraming, 0}));
+}
+
+// A server that fails a request: that request gets 31, so does every later one of the session,
+// and the next open connects afresh. The time-out runs on the server's clock, not the wall's.
+TEST_F(RemotePortTest, AMisbehavingServerFailsTheRequestAndTheNextOpenStartsAfresh) {
+    using F = FakeServer::Fault;
+    for (const F fault : {F::kMute, F::kCloseMidAnswer, F::kGarbage, F::kWrongSetting,
+                          F::kBadLength, F::kOverlong}) {
+        const int connections = server_->connections;
+        server_->fault = fault;
+        const Millis before = server_->now();
+        EXPECT_EQ(query(fn::kGetBitRate, 2, kDeviceFailure), (Bytes{0xA5, 0xA5}))
+            << static_cast<int>(fault);
+        if (fault == F::kMute) {
+            EXPECT_GE(server_->now() - before, timing_.answer);
+        }
+        EXPECT_EQ(query(fn::kGetComStatus, 1, kDeviceFailure), (Bytes{0xA5}));
+        EXPECT_EQ(port_->close(), kOk);
+
+        server_->fault = F::kNone;
+        reopen();
+        EXPECT_EQ(server_->connections, connections + 1);
+        EXPECT_EQ(query(fn::kGetBitRate, 2), (Bytes{0x80, 0x25})) << static_cast<int>(fault);
+    }
+}
+
+TEST_F(RemotePortTest, OpenFailsWhenTheServerIsSilentRefusesTheOptionOrIsGone) {
+    using F = FakeServer::Fault;
+    for (const F fault : {F::kSilent, F::kRefuseComPort, F::kMute}) {
+        server_->fault = fault;
+        const Millis before = server_->now();
+        const OpenResult opened = device_->open();
+        EXPECT_EQ(opened.rc, kDeviceFailure) << static_cast<int>(fault);
+        EXPECT_EQ(opened.port, nullptr);
+        EXPECT_LE(server_->now() - before, timing_.connect + timing_.answer);
+    }
+    const std::uint16_t gone = server_->port();
+    server_.reset();
+    port_.reset();
+    device_ = makeDevice("127.0.0.1", gone);
+    EXPECT_EQ(device_->open().rc, kDeviceFailure);
+}
+
+} // namespace
+} // namespace qpm::serial::rfc2217::testing
