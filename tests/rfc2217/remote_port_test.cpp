@@ -109,7 +109,7 @@ TEST_F(RemotePortTest, FunctionsMapOntoTheOption) {
          {5, 0, 1},
          0,
          kOk,
-         {{4, 0}, {3, 0}, {2, 0}, {4, 3}, {3, 1}, {2, 5}},
+         {{4, 0}, {3, 0}, {2, 0}, {4, 2}, {3, 1}, {2, 5}},
          {}},
         {"42h 2 stop with 5 bits", 0x42, {5, 0, 2, 0}, 0, kInvalidParameter, {}, {}},
         {"42h 1.5 with 8 bits", 0x42, {8, 0, 1, 0}, 0, kInvalidParameter, {}, {}},

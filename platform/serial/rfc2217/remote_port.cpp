@@ -30,15 +30,11 @@ std::uint8_t toOptionParity(std::uint8_t parity) {
     return static_cast<std::uint8_t>(parity + comport::parity::kNone);
 }
 
+// A UART sends two stop bits with 5 data bits as one and a half, and servers on Linux know only
+// one or two (ser2net leaves the option's 1.5 unanswered): 1.5 travels as two, and two with 5
+// data bits reads back as 1.5.
 std::uint8_t toOptionStop(std::uint8_t stop) {
-    switch (stop) {
-    case stop_bits::kOne:
-        return comport::stop_size::kOne;
-    case stop_bits::kOneAndHalf:
-        return comport::stop_size::kOneAndHalf;
-    default:
-        return comport::stop_size::kTwo;
-    }
+    return stop == stop_bits::kOne ? comport::stop_size::kOne : comport::stop_size::kTwo;
 }
 
 bool lineAcceptable(const LineSettings& s) {
@@ -242,7 +238,7 @@ std::uint32_t RemotePort::getLineCtrl(Parm, Data data) {
         lc.bStopBits = stop_bits::kOne;
         break;
     case comport::stop_size::kTwo:
-        lc.bStopBits = stop_bits::kTwo;
+        lc.bStopBits = size == 5 ? stop_bits::kOneAndHalf : stop_bits::kTwo;
         break;
     case comport::stop_size::kOneAndHalf:
         lc.bStopBits = stop_bits::kOneAndHalf;
