@@ -1,0 +1,115 @@
+#!/usr/bin/python3
+"""Prints each benchmark figure beside its baseline from the same run, as a ratio.
+
+    report.py RESULTS_DIR [--markdown]
+
+RESULTS_DIR holds the JSON files Google Benchmark wrote (--benchmark_out). Each row of PAIRS
+names a measured benchmark, its baseline, and the goal for the ratio measured / baseline.
+"""
+import json
+import os
+import sys
+
+# (what, measured, baseline, goal, figure). goal None: no goal, the ratio is for information.
+# figure: "time" compares real_time per iteration, "peak_kib" the counter of that name.
+PAIRS = [
+    ("DosDevIOCtl vs direct driver call: 61h", "BM_DosDevIOCtl/0", "BM_DirectDriver/0", 2.0, "time"),
+    ("DosDevIOCtl vs direct driver call: 41h", "BM_DosDevIOCtl/1", "BM_DirectDriver/1", 2.0, "time"),
+    ("DosDevIOCtl vs direct driver call: 73h", "BM_DosDevIOCtl/2", "BM_DirectDriver/2", 2.0, "time"),
+    ("termios driver vs raw syscalls: 41h set rate", "BM_TtyDriver/0", "BM_RawSyscalls/0", 1.1, "time"),
+    ("termios driver vs raw syscalls: 42h set line", "BM_TtyDriver/1", "BM_RawSyscalls/1", 1.1, "time"),
+    ("termios driver vs raw syscalls: 61h query rate", "BM_TtyDriver/2", "BM_RawSyscalls/2", 1.1, "time"),
+    ("journey x10 vs x1, per journey", "BM_Journey/10/manual_time", "BM_Journey/1/manual_time", 1.2, "time"),
+    ("journey x100 vs x1, per journey", "BM_Journey/100/manual_time", "BM_Journey/1/manual_time", 1.2, "time"),
+    ("pty: Quorvel vs pyserial, bit rate", "BM_QuorvelPty/0", "BM_PySerialPty/0/manual_time", 0.4, "time"),
+    ("pty: Quorvel vs pyserial, line settings", "BM_QuorvelPty/1", "BM_PySerialPty/1/manual_time", 0.4, "time"),
+    ("pty: Quorvel vs pyserial, DTR", "BM_QuorvelPty/2", "BM_PySerialPty/2/manual_time", 0.4, "time"),
+    ("pty: Quorvel vs pyserial, RTS", "BM_QuorvelPty/3", "BM_PySerialPty/3/manual_time", 0.4, "time"),
+    ("pty: Quorvel vs pyserial, read CTS", "BM_QuorvelPty/4", "BM_PySerialPty/4/manual_time", 0.4, "time"),
+    ("RFC 2217: Quorvel vs pyserial, bit rate", "BM_QuorvelRfc2217/0/manual_time", "BM_PySerialRfc2217/0/manual_time", 0.01, "time"),
+    ("RFC 2217: Quorvel vs pyserial, line settings", "BM_QuorvelRfc2217/1/manual_time", "BM_PySerialRfc2217/1/manual_time", 0.01, "time"),
+    ("RFC 2217: Quorvel vs pyserial, DTR", "BM_QuorvelRfc2217/2/manual_time", "BM_PySerialRfc2217/2/manual_time", 0.01, "time"),
+    ("RFC 2217: Quorvel vs pyserial, RTS", "BM_QuorvelRfc2217/3/manual_time", "BM_PySerialRfc2217/3/manual_time", 0.01, "time"),
+    ("RFC 2217: Quorvel vs pyserial, read CTS", "BM_QuorvelRfc2217/4/manual_time", "BM_PySerialRfc2217/4/manual_time", 0.01, "time"),
+    ("peak memory: script front end vs bare Qt window", "BM_PeakMemory/0/iterations:1", "BM_PeakMemory/2/iterations:1", None, "peak_kib"),
+    ("peak memory: Qt front end vs bare Qt window", "BM_PeakMemory/1/iterations:1", "BM_PeakMemory/2/iterations:1", None, "peak_kib"),
+]
+
+UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+
+
+def load(directory):
+    runs, context = {}, None
+    for name in sorted(os.listdir(directory)):
+        if not name.endswith(".json"):
+            continue
+        with open(os.path.join(directory, name)) as f:
+            doc = json.load(f)
+        context = context or doc.get("context")
+        for run in doc.get("benchmarks", []):
+            if run.get("run_type", "iteration") == "iteration":
+                runs[run["name"]] = run
+    return runs, context
+
+
+def figure(run, kind):
+    if kind == "time":
+        return run["real_time"] * UNIT_NS[run.get("time_unit", "ns")], "ns"
+    return run[kind], "KiB"
+
+
+def show(value, unit):
+    if unit == "ns":
+        for scale, name in ((1e9, "s"), (1e6, "ms"), (1e3, "us")):
+            if value >= scale:
+                return f"{value / scale:.3g} {name}"
+        return f"{value:.3g} ns"
+    return f"{value / 1024:.1f} MiB"
+
+
+def rows(runs):
+    for what, measured, baseline, goal, kind in PAIRS:
+        a, b = runs.get(measured), runs.get(baseline)
+        missing = [r for r, n in ((a, measured), (b, baseline)) if r is None]
+        failed = [r for r in (a, b) if r is not None and r.get("error_occurred")]
+        if missing or failed:
+            why = failed[0].get("error_message", "error") if failed else "not run"
+            yield what, None, None, None, goal, why
+            continue
+        (va, unit), (vb, _) = figure(a, kind), figure(b, kind)
+        yield what, show(va, unit), show(vb, unit), va / vb if vb else float("inf"), goal, None
+
+
+def verdict(ratio, goal):
+    if goal is None:
+        return "-"
+    return "met" if ratio <= goal else "MISSED"
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit("usage: report.py RESULTS_DIR [--markdown]")
+    runs, context = load(sys.argv[1])
+    markdown = "--markdown" in sys.argv[2:]
+    if markdown:
+        print("| figure | measured | baseline | ratio | goal | |")
+        print("|---|---|---|---|---|---|")
+    else:
+        cpus = context.get("num_cpus") if context else "?"
+        print(f"{'figure':48} {'measured':>10} {'baseline':>10} {'ratio':>8} {'goal':>7}  ({cpus} cores)")
+    for what, ma, mb, ratio, goal, why in rows(runs):
+        goal_text = "-" if goal is None else f"<= {goal:g}"
+        if why is not None:
+            if markdown:
+                print(f"| {what} | | | skipped | {goal_text} | {why} |")
+            else:
+                print(f"{what:48} skipped: {why}")
+            continue
+        if markdown:
+            print(f"| {what} | {ma} | {mb} | {ratio:.3g} | {goal_text} | {verdict(ratio, goal)} |")
+        else:
+            print(f"{what:48} {ma:>10} {mb:>10} {ratio:8.3g} {goal_text:>7}  {verdict(ratio, goal)}")
+
+
+if __name__ == "__main__":
+    main()
