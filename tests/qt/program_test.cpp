@@ -5,6 +5,7 @@
 #include "qt_app.h"
 
 #include "frontend/script/script_frontend.h"
+#include "qpm/pmwin.h"
 
 #include <QAbstractSpinBox>
 #include <QRadioButton>

@@ -9,6 +9,9 @@
 #include "program_machine.h"
 #include "qt_app.h"
 
+#include "qpm/pmwin.h"
+
+#include <QAbstractButton>
 #include <QDir>
 #include <QMenu>
 #include <QPainter>
