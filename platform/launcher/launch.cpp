@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -61,6 +62,11 @@ int runScript(const Options& options, const Program& program, const Streams& str
     std::ifstream file;
     std::istream* script = &streams.in;
     if (*options.script != "-") {
+        std::error_code ec;
+        if (std::filesystem::is_directory(*options.script, ec)) {
+            streams.err << "quorvel: --script " << *options.script << ": is a directory\n";
+            return kBadUsage;
+        }
         file.open(*options.script);
         if (!file) {
             streams.err << "quorvel: --script " << *options.script << ": cannot open ("

@@ -66,6 +66,9 @@ TEST(Launch, AScriptThatCannotBeOpened) {
               "quorvel: --script /nonexistent/quorvel.script: cannot open (No such file or "
               "directory)\n");
     EXPECT_EQ(result.out, "");
+    const RunResult directory = launch({"--script", "/"});
+    EXPECT_EQ(directory.status, 2);
+    EXPECT_EQ(directory.err, "quorvel: --script /: is a directory\n");
 }
 
 // Without --script the launcher starts the windowed front end; where there is none it says so
