@@ -22,7 +22,8 @@ class RemoteDevice final : public Device {
     }
 
     std::string describe() const override {
-        return "rfc2217://" + host_ + ":" + std::to_string(port_);
+        const bool ipv6 = host_.find(':') != std::string::npos;
+        return "rfc2217://" + (ipv6 ? "[" + host_ + "]" : host_) + ":" + std::to_string(port_);
     }
 
   private:
