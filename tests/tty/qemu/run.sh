@@ -22,7 +22,9 @@ skip() {
 
 need_packages=()
 command -v qemu-system-x86_64 >/dev/null || need_packages+=(qemu-system-x86)
-[[ -x /bin/busybox ]] && /bin/busybox --list 2>/dev/null | grep -qx cpio || need_packages+=(busybox-static)
+# The guest gets the host's busybox: it must be the static one, with its cpio for the initramfs.
+dpkg-query -W -f='${Status}' busybox-static 2>/dev/null | grep -q "ok installed" ||
+  need_packages+=(busybox-static)
 if ((${#need_packages[@]})); then
   if [[ $(id -u) -ne 0 ]] || ! command -v apt-get >/dev/null; then
     skip "needs ${need_packages[*]} and cannot install them (not root, or no apt-get)"
@@ -34,6 +36,7 @@ if ((${#need_packages[@]})); then
     skip "cannot install ${need_packages[*]}"
 fi
 command -v qemu-system-x86_64 >/dev/null || skip "qemu-system-x86_64 is not available"
+/bin/busybox --list 2>/dev/null | grep -qx cpio || skip "this busybox has no cpio"
 
 for program in tests/tty/tty_uart_tests tests/tty/uart_loopback; do
   [[ -x "$build/$program" ]] || { echo "missing $build/$program: build it first"; exit 1; }
