@@ -6,6 +6,9 @@
 #
 #   run.sh BUILD_DIR
 #
+# The operator scripts beside this file run in the guest; those in awaiting-program/ drive dialogs
+# the program does not have yet and join the others (moved up one folder) once it has them.
+#
 # Exits 0 when everything in the guest passed, 1 when something failed, 77 (skipped) where this
 # machine cannot run the emulator. Installs what it needs itself.
 set -euo pipefail
