@@ -222,9 +222,9 @@ TYPED_TEST_P(DriverContract, RefusedValuesChangeNothing) {
     EXPECT_EQ(this->query(fn::kGetDcbInfo, DcbInfo::kSize), dcbBefore);
 }
 
-// The program passes one storage as both packets of 46h and issues the request twice: the
-// second issue, carrying the first one's answer, must keep what the first did.
-TYPED_TEST_P(DriverContract, ModemControlTwiceThroughOneStorageKeepsItsEffect) {
+// 46h is issued twice with the same masks, each time with a data packet of its own, which
+// receives the COM error word; reading it there leaves it for 6Dh.
+TYPED_TEST_P(DriverContract, ModemControlTwiceAnswersTheErrorWord) {
     if (!hasLineHardware<TypeParam>()) {
         GTEST_SKIP() << "no modem lines on this driver's test port";
     }
@@ -233,12 +233,19 @@ TYPED_TEST_P(DriverContract, ModemControlTwiceThroughOneStorageKeepsItsEffect) {
     };
     for (const Case c : {Case{0x03, 0xFF, 0x03}, Case{0x00, 0xFD, 0x01}, Case{0x00, 0xFC, 0x00},
                          Case{0x02, 0xFF, 0x02}, Case{0x01, 0xFF, 0x03}}) {
-        std::array<std::uint8_t, 2> storage = {c.on, c.off};
+        const Bytes masks = {c.on, c.off};
+        Bytes answers;
         for (int issue = 0; issue < 2; ++issue) {
-            ASSERT_EQ(this->port_->ioctl(fn::kSetModemCtrl, storage, storage), kOk);
+            Bytes data(ComError::kSize, kSentinel);
+            ASSERT_EQ(this->port_->ioctl(fn::kSetModemCtrl, masks, data), kOk);
+            answers.insert(answers.end(), data.begin(), data.end());
         }
         EXPECT_EQ(this->modemOutput() & modem_out::kSignals, c.expect)
             << int{c.on} << "/" << int{c.off};
+        const Bytes errorWord = this->query(fn::kGetComError, ComError::kSize);
+        Bytes expected = errorWord;
+        expected.insert(expected.end(), errorWord.begin(), errorWord.end());
+        EXPECT_EQ(answers, expected) << int{c.on} << "/" << int{c.off};
     }
 }
 
@@ -263,7 +270,6 @@ REGISTER_TYPED_TEST_SUITE_P(DriverContract, BitRateRoundTrips, ExtendedBitRateSe
                             LineControlRoundTrips, DcbRoundTripsAtBothLengths,
                             TooShortPacketsAreRefusedAndUntouched, UnknownFunctionsAreRefused,
                             NeverWritesPastTheDataLength, RefusedValuesChangeNothing,
-                            ModemControlTwiceThroughOneStorageKeepsItsEffect,
-                            ModemLoopbackFollowsOutputs);
+                            ModemControlTwiceAnswersTheErrorWord, ModemLoopbackFollowsOutputs);
 
 } // namespace qpm::serial::contract

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,21 @@ TEST(SimBench, NullModemCableCrossesTheSignals) {
         EXPECT_EQ(rig.word(2, fn::kGetComEvent), c.peerEvents) << c.masks;
         EXPECT_EQ(rig.byte(1, fn::kGetModemInput), 0xB0) << "my own outputs are not my inputs";
     }
+}
+
+TEST(SimBench, ModemControlAnswersTheErrorWordWithoutClearingIt) {
+    Rig rig;
+    rig.open(1);
+    rig.open(2);
+    ASSERT_EQ(rig.tell(2, fn::kSetLineCtrl, "080100"), kOk);
+    rig.send(2, 'x'); // a parity error waiting on COM1
+
+    const Bytes masks = {0x00, 0xFE};
+    Bytes data = {0xEE, 0xEE, 0xEE};
+    ASSERT_EQ(rig.port(1).ioctl(fn::kSetModemCtrl, masks, std::span(data).first(2)), kOk);
+    EXPECT_EQ(data, (Bytes{0x04, 0x00, 0xEE})) << "the error word, and no byte past it";
+    EXPECT_EQ(rig.byte(1, fn::kGetModemOutput), modem_out::kRts);
+    EXPECT_EQ(rig.word(1, fn::kGetComError), com_error::kParity) << "not cleared by 46h";
 }
 
 TEST(SimBench, TransmittedBytesLandWhereTheCableLeads) {

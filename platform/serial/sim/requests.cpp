@@ -186,7 +186,7 @@ std::uint32_t Model::setModemCtrl(SimPort& port, Parm parm, Data data) {
         return (raise & bit) != 0 || (now && (keep & bit) != 0);
     };
     setOutputs(port, next(port.dtr, modem_out::kDtr), next(port.rts, modem_out::kRts));
-    return answer(ModemStatus::holding(modemOutput(port)), data);
+    return answer(ComError{port.errors}, data); // as 45h and 4Bh: read, not cleared
 }
 
 std::uint32_t Model::getModemOutput(SimPort& port, Parm, Data data) {
