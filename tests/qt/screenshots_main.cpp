@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 extern const qpm::res::Bundle& QvProgramResources();
 
@@ -73,7 +74,8 @@ class Photographer {
     Photographer(qpm::qtfe::QtFrontEnd& frontEnd, qttest::OperatorDriver& driver, QString dir)
         : frontEnd_(frontEnd), driver_(driver), dir_(std::move(dir)) {
         frontEnd_.setMessageBoxHandler([this](QMessageBox& box) {
-            save(withTitleBar(box), QStringLiteral("message-%1").arg(++boxes_));
+            save(withTitleBar(box), boxName.isEmpty() ? QStringLiteral("message-%1").arg(++boxes_)
+                                                      : std::exchange(boxName, QString{}));
             box.button(QMessageBox::Ok)->click();
         });
     }
@@ -116,6 +118,7 @@ class Photographer {
     }
 
     bool failed = false;
+    QString boxName; // the name of the next message box's picture
 
   private:
     qpm::qtfe::QtFrontEnd& frontEnd_;
@@ -131,7 +134,7 @@ int main(int argc, char** argv) {
         std::fputs("usage: qt_screenshots OUTPUT_DIR\n", stderr);
         return 2;
     }
-    qttest::application();
+    qttest::TestApplication app(argc, argv);
     const QString dir = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(dir);
 
@@ -145,6 +148,7 @@ int main(int argc, char** argv) {
         .then([&] {
             photographer.save(withOpenMenu(*frontEnd.mainWindowWidget()),
                               QStringLiteral("main-window-menu"));
+            photographer.boxName = QStringLiteral("message-no-port");
             driver.chooseMenu(kSetBitRate);
         })
         .then([&] {

@@ -8,6 +8,9 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace qpm::qtfe {
 
@@ -47,11 +50,26 @@ MainWindow::MainWindow(const win::MainWindowView& view, GestureRelay& relay)
     if (view.menu != nullptr) {
         buildMenu(*view.menu);
     }
-    resize(kShellSize);
+    const QSize size = shellSize();
+    resize(size);
     if ((view.frameFlags & FCF_SIZEBORDER) == 0) {
-        setFixedSize(kShellSize);
+        setFixedSize(size);
     }
     client_->setFocus();
+}
+
+// Wide enough for the whole menu bar where the screen allows: Qt would hide the items that do
+// not fit behind a button of its own.
+QSize MainWindow::shellSize() const {
+    QSize size = kShellSize;
+    if (menuBar()->actions().isEmpty()) {
+        return size;
+    }
+    size.setWidth(std::max(size.width(), menuBar()->sizeHint().width()));
+    if (const QScreen* display = screen()) {
+        size.setWidth(std::min(size.width(), display->availableGeometry().width()));
+    }
+    return size;
 }
 
 void MainWindow::buildMenu(const res::Menu& menu) {

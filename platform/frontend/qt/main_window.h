@@ -27,6 +27,7 @@ class MainWindow : public QMainWindow {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    QSize shellSize() const;
     void buildMenu(const res::Menu& menu);
     void addItems(QWidget* menu, std::span<const res::MenuItem> items);
 
