@@ -32,7 +32,12 @@ typedef ULONG (*PFNDLGSTEP)(HWND hwnd);
 #define OKMODE_DISMISS 1         // run the step (if any), ignore its answer, dismiss
 #define OKMODE_STAY_OPEN 2       // run the step, ignore its answer, stay open
 
-// The parts by which one device dialog differs from the others; DevDlgProc does the rest.
+// The parts by which one device dialog differs from the others; DevDlgProc does the rest: the
+// open-port guard at WM_INITDLG, WM_CONTROL consumed, OK, CANCEL (also Esc), the extra command,
+// and WinDefDlgProc for every other message. A device dialog procedure is then one line,
+//   return DevDlgProc(&ItsDlg, hwnd, (USHORT)msg, mp1, mp2);
+// with its steps wrapped where their result type is not ULONG, e.g.
+//   [](HWND hwnd) -> ULONG { return SetBiteRate(hwnd); }
 typedef struct _DEVDLG {
     PFNDLGSTEP pfnInit;  // run once a port is known to be open; NULL for none
     BOOL fInitAnswer;    // WM_INITDLG's answer after pfnInit: TRUE when it set the focus
@@ -45,4 +50,4 @@ typedef const DEVDLG* PCDEVDLG;
 
 // The error report of a failing request: its return code, the line of this statement and the
 // name of this source file, shown in the "Debug Message" box owned by `hwnd`.
-#define ERROR_REPORT(rc, hwnd) ReportError((rc), __LINE__, REPORT_SOURCE_DIR __FILE_NAME__, (hwnd))
+#define REPORT_ERROR(rc, hwnd) ReportError((rc), __LINE__, REPORT_SOURCE_DIR __FILE_NAME__, (hwnd))

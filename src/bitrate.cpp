@@ -71,7 +71,7 @@ VOID Set_IOCTL_Bit_Rate(USHORT BitRate, HWND hwnd) {
 
     rc = DevRequest(ASYNC_SETBAUDRATE, &BitRate, BITRATE_PACKET_SIZE, &ulParmLen, NULL, 0, NULL);
     if (rc != 0) {
-        ERROR_REPORT(rc, hwnd);
+        REPORT_ERROR(rc, hwnd);
     }
 }
 
@@ -83,7 +83,7 @@ USHORT Get_IOCTL_Bit_Rate(HWND hwnd) {
 
     rc = DevRequest(ASYNC_GETBAUDRATE, NULL, 0, NULL, &usBitRate, BITRATE_PACKET_SIZE, &ulDataLen);
     if (rc != 0) {
-        ERROR_REPORT(rc, hwnd);
+        REPORT_ERROR(rc, hwnd);
     }
     return usBitRate;
 }

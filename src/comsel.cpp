@@ -80,7 +80,7 @@ APIRET OpenComPort(HWND hwnd) {
                 rc = DosClose(CommStruct[i].CommHandle);
                 CommStruct[i].CommHandle = 0;
                 if (rc != 0) {
-                    ERROR_REPORT(rc, hwnd);
+                    REPORT_ERROR(rc, hwnd);
                 }
                 break;
             }
@@ -103,7 +103,7 @@ APIRET OpenComPort(HWND hwnd) {
         HandleComm = CommStruct[ButtonIndex].CommHandle;
         return 0;
     }
-    ERROR_REPORT(rc, hwnd);
+    REPORT_ERROR(rc, hwnd);
     FocusOn(hwnd, DID_OK);
     HandleComm = 0;
     return 1;

@@ -112,7 +112,7 @@ TEST_F(ComprocTest, WinDebugMsgStripsTheDirectoriesInPlace) {
 
 TEST_F(ComprocTest, ErrorReportNamesCodeLineAndBareFileName) {
     const ULONG line = __LINE__ + 1;
-    ERROR_REPORT(31, HWND_DESKTOP);
+    REPORT_ERROR(31, HWND_DESKTOP);
     const std::string text = "RC=31 Line=" + std::to_string(line) + "\nFile: test_comproc.cpp";
     EXPECT_THAT(fe.take(), ElementsAre("box \"Debug Message\" \"" + text + "\" 0"));
     EXPECT_EQ(PrintBuf, text);
