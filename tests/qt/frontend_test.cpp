@@ -49,7 +49,12 @@ class QtFrontEndTest : public ::testing::Test {
     }
 
     qpm::win::ControlView view(std::uint16_t id) const {
-        for (const qpm::win::ControlView& control : qpm::win::activeDialog()->controls) {
+        const std::optional<qpm::win::DialogView> dialog = qpm::win::activeDialog();
+        if (!dialog) {
+            ADD_FAILURE() << "no dialog open";
+            return {};
+        }
+        for (const qpm::win::ControlView& control : dialog->controls) {
             if (control.id == id) {
                 return control;
             }
