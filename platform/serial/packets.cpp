@@ -128,11 +128,6 @@ std::span<const FunctionLayout> allLayouts() {
     return kLayouts;
 }
 
-ModemStatus ModemStatus::holding(std::uint8_t outputs) {
-    const auto on = static_cast<std::uint8_t>(outputs & modem_out::kSignals);
-    return ModemStatus{on, static_cast<std::uint8_t>(on | ~modem_out::kSignals)};
-}
-
 #define QV_PACKET(T)                                                                               \
     template <> std::optional<T> decode<T>(std::span<const std::uint8_t> bytes) {                  \
         return read<T>(bytes);                                                                     \

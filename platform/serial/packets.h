@@ -116,17 +116,13 @@ struct TransmitImmediate {
     static constexpr std::size_t kSize = 1;
 };
 
-// 46h parameter, and its data answer. As a request: a 1 bit of fbModemOn raises that signal, a
-// 0 bit of fbModemOff drops it; a signal both raised and dropped is refused with 87. As the
-// answer: the masks that hold the outputs as they now are (ModemStatus::holding). The program
-// passes one storage as both packets and issues every request twice, so the second issue sends
-// the first one's answer back as its masks; an answer that restates the new state makes that
-// second issue change nothing.
+// 46h parameter: a 1 bit of fbModemOn raises that signal, a 0 bit of fbModemOff drops it; a
+// signal both raised and dropped is refused with 87. Its data packet receives the COM error word
+// (ComError), which stays pending for 6Dh.
 struct ModemStatus {
     std::uint8_t fbModemOn = 0;
     std::uint8_t fbModemOff = 0xFF;
     static constexpr std::size_t kSize = 2;
-    static ModemStatus holding(std::uint8_t outputs);
 };
 
 // 45h and 4Bh data: the COM error word, as far as the packet holds it (the program passes one

@@ -109,18 +109,6 @@ TEST(Packets, EveryProgramFunctionHasALayoutAndNoOtherDoes) {
     EXPECT_LE(layoutOf(ASYNC_EXTSETBAUDRATE)->parmMin, 12U);
 }
 
-TEST(Packets, ModemAnswerRestatesTheOutputs) {
-    struct Case {
-        std::uint8_t outputs, on, off;
-    };
-    for (const Case c : {Case{0x00, 0x00, 0xFC}, Case{0x01, 0x01, 0xFD}, Case{0x02, 0x02, 0xFE},
-                         Case{0x03, 0x03, 0xFF}, Case{0xFC, 0x00, 0xFC}}) {
-        const ModemStatus m = ModemStatus::holding(c.outputs);
-        EXPECT_EQ(m.fbModemOn, c.on) << int{c.outputs};
-        EXPECT_EQ(m.fbModemOff, c.off) << int{c.outputs};
-    }
-}
-
 TEST(Hex, PacketsAndCodes) {
     EXPECT_EQ(hexOrDash({}), "-");
     const Bytes bytes = {0x00, 0xAB, 0x0F, 0xF0};

@@ -306,8 +306,8 @@ std::uint32_t RemotePort::setBreakOff(Parm, Data data) {
 
 // ---- Modem signals ------------------------------------------------------------------------
 
-// Only the signals that change are sent: the program's second issue of the request, with the
-// holding masks of the first one's answer, then costs nothing.
+// Only the signals that change are sent, so a request issued twice costs one exchange. The data
+// packet receives the COM error word, which stays pending for 6Dh.
 std::uint32_t RemotePort::setModemCtrl(Parm parm, Data data) {
     const auto p = decode<ModemStatus>(parm);
     const auto raise = static_cast<std::uint8_t>(p->fbModemOn & modem_out::kSignals);
@@ -331,7 +331,9 @@ std::uint32_t RemotePort::setModemCtrl(Parm parm, Data data) {
         return rc;
     }
     outputs_ = next;
-    return answer(ModemStatus::holding(outputs_), data);
+    session_->pump();
+    encodePrefix(ComError{session_->errors()}, data);
+    return kOk;
 }
 
 std::uint32_t RemotePort::getModemOutput(Parm, Data data) {

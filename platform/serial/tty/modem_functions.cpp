@@ -1,4 +1,5 @@
 #include "serial/tty/modem_functions.h"
+#include "serial/tty/status_functions.h"
 
 #include "serial/packets.h"
 #include "serial/port.h"
@@ -59,13 +60,8 @@ std::uint32_t setModemCtrl(Session& session, std::span<const std::uint8_t> parm,
     if (const auto rc = changeModemLines(session, linesOf(raise), linesOf(drop)); rc != kOk) {
         return rc;
     }
-    int lines = 0;
-    if (const auto rc = readModemLines(session, lines); rc != kOk) {
-        return rc;
-    }
-    // The answer restates the outputs as they now are, so the same request issued again with
-    // the answer as its masks changes nothing.
-    encodePrefix(ModemStatus::holding(modemOutputOf(lines)), data);
+    // The data packet receives the COM error word, which stays pending for 6Dh.
+    encodePrefix(ComError{pendingErrorWord(session)}, data);
     return kOk;
 }
 
