@@ -37,3 +37,36 @@ BOOL InitializeSpinButton(HWND hwnd);
 USHORT SetBiteRate(HWND hwnd);
 VOID Set_IOCTL_Bit_Rate(USHORT BitRate, HWND hwnd);
 USHORT Get_IOCTL_Bit_Rate(HWND hwnd);
+
+// linebits: data bits, parity and stop bits.
+MRESULT EXPENTRY SetLineBitsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+APIRET InitLineBits(HWND hwnd);
+APIRET SetLineBitVals(HWND hwnd);
+
+// smctlsig: modem control signals.
+MRESULT EXPENTRY SetModCntlSigsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+APIRET InitModCtlSigs(HWND hwnd);
+APIRET SetModCtlSigs(HWND hwnd);
+
+// exbtrate: extended bit rate.
+MRESULT EXPENTRY SetExtendBitDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+APIRET InitExtendedBitRate(HWND hwnd);
+APIRET SetExtendedBitRates(HWND hwnd);
+
+// qminsigs: modem input signals.
+MRESULT EXPENTRY QryModInpSigsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+APIRET InitModInpSigs(HWND hwnd);
+
+// flowctl: manual flow control.
+MRESULT EXPENTRY XmtByteImmedDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT EXPENTRY BehaveXoffRcvdDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT EXPENTRY BehaveXonRcvdDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+APIRET SendByteImmediate(HWND hwnd);
+APIRET SetXoffReceived(HWND hwnd);
+APIRET SetXonReceived(HWND hwnd);
+
+// brkproc: break.
+MRESULT EXPENTRY SetBrkOffDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT EXPENTRY SetBrkOnDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+APIRET SetBreakOff(HWND hwnd);
+APIRET SetBreakOn(HWND hwnd);
