@@ -3,6 +3,8 @@
 
 #include "quorvel.h"
 
+#include "devfamily.h"
+
 // quorvel: start-up, main window, exit routine.
 MRESULT EXPENTRY Client1WndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 VOID MainPaint(ULONG color, HWND hwnd);
@@ -70,3 +72,61 @@ MRESULT EXPENTRY SetBrkOffDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT EXPENTRY SetBrkOnDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 APIRET SetBreakOff(HWND hwnd);
 APIRET SetBreakOn(HWND hwnd);
+
+// pollevt: the polled event dialogs' one query and display.
+APIRET InitPolledEvent(PCPOLLEVT pEvt, HWND hwnd);
+
+// qcomsts, qxmtsts, qcomerr, qcomevt: polled events.
+MRESULT EXPENTRY QryCommStsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT EXPENTRY QryXmtDataStsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT EXPENTRY QryCommErrDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT EXPENTRY QryCommEvtInfoDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+APIRET Init_Comm_Status(HWND hwnd);
+APIRET InitXmtDataSts(HWND hwnd);
+APIRET InitCommErr(HWND hwnd);
+APIRET InitCommEvt(HWND hwnd);
+
+// qioques: queue status.
+MRESULT EXPENTRY QryIoManagDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+APIRET InitQues(HWND hwnd);
+
+// flagbits: flag bytes shown as radio buttons.
+VOID ShowFlagByte(HWND hwnd, PCFLAGBYTE pFlags, BYTE bFlags);
+VOID StoreFlagByte(HWND hwnd, PCFLAGBYTE pFlags, PBYTE pbFlags);
+
+// emodparm: enhanced mode parameters.
+MRESULT EXPENTRY EnhancedModeParamsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+APIRET InitModeParams(HWND hwnd);
+APIRET SetModeParams(HWND hwnd);
+
+// dcbcomm: the device control block's read-modify-write, shared by its dialogs.
+APIRET QueryDcb(HWND hwnd);
+APIRET SendDcb(HWND hwnd, ULONG cbParm);
+USHORT DcbWord(USHORT usOffset);
+VOID PutDcbWord(USHORT usOffset, USHORT usValue);
+APIRET InitDcbFlags(PCDCBFLAGS pDcbFlags, HWND hwnd);
+APIRET SetDcbFlags(PCDCBFLAGS pDcbFlags, HWND hwnd);
+APIRET InitDcbNumbers(PCDCBNUMBERS pNumbers, HWND hwnd);
+APIRET SetDcbNumbers(PCDCBNUMBERS pNumbers, HWND hwnd);
+
+// dcbflgs1, dcbflgs2, dcbflgs3: the handshake, flow control and timeout processing bytes.
+MRESULT EXPENTRY DcbFlags1DlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT EXPENTRY DcbFlags2DlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT EXPENTRY DcbFlags3DlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+APIRET InitFlags1Params(HWND hwnd);
+APIRET SetFlags1Params(HWND hwnd);
+APIRET InitFlags2Params(HWND hwnd);
+APIRET SetFlags2Params(HWND hwnd);
+APIRET InitFlags3Params(HWND hwnd);
+APIRET SetFlags3Params(HWND hwnd);
+
+// dcbtmout, dcbreplc, dcbonoff: timeouts, replacement characters, XON and XOFF characters.
+MRESULT EXPENTRY DcbRdWrTimeoutDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT EXPENTRY DcbErrBrkReplaceDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT EXPENTRY DcbXonXoffCharDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+APIRET InitRdWrTmoutVals(HWND hwnd);
+APIRET SetRdWrTmoutVals(HWND hwnd);
+APIRET InitErrBrkReplace(HWND hwnd);
+APIRET SetErrBrkReplaceChars(HWND hwnd);
+APIRET InitOnOffReplace(HWND hwnd);
+APIRET SetOnOffReplaceChars(HWND hwnd);

@@ -1,0 +1,34 @@
+// The polled event dialogs: one query of a status byte or word when the dialog opens, and one
+// row of two radio buttons per bit the dialog names.
+#include "quorvel.h"
+
+#include "extern.h"
+#include "protype.h"
+
+// The packet starts as the member's preset (0 for all but the transmit data status), so a query
+// that fills nothing shows that preset rather than whatever memory held. The length variable
+// is set to the packet's width before the request.
+APIRET InitPolledEvent(PCPOLLEVT pEvt, HWND hwnd) {
+    BYTE abPacket[POLL_PACKET_MAX];
+    ULONG DataPacketLen = pEvt->cbPacket;
+    ULONG ulValue;
+    APIRET rc;
+    USHORT i;
+
+    abPacket[0] = (BYTE)(pEvt->usPreset & 0xFF);
+    abPacket[1] = (BYTE)(pEvt->usPreset >> 8);
+    rc = DevRequest(pEvt->ulFunction, NULL, 0, NULL, abPacket, pEvt->cbPacket, &DataPacketLen);
+    if (rc != 0) {
+        REPORT_ERROR(rc, hwnd);
+    }
+
+    ulValue = abPacket[0];
+    if (pEvt->cbPacket > 1) {
+        ulValue |= (ULONG)abPacket[1] << 8;
+    }
+    for (i = 0; i < pEvt->cRows; i++) {
+        SetDlgButton(hwnd, BitSet(i, ulValue) ? pEvt->pRows[i].idTrue : pEvt->pRows[i].idFalse);
+    }
+    WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, DID_OK));
+    return 0;
+}
