@@ -2,6 +2,7 @@
 
 #include "launcher/com_name.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -160,7 +161,12 @@ PortUriResult parseRfc2217(std::string_view address) {
     if (host.empty()) {
         return failure("rfc2217:// needs a host name or address before the port");
     }
-    if (host.find_first_of("/?#@ ") != std::string_view::npos) {
+    // Brackets belong only around an IPv6 address, and a control character names no host: both
+    // would print a URI that reads back as another one.
+    const bool control = std::any_of(host.begin(), host.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    });
+    if (control || host.find_first_of("/?#@ []") != std::string_view::npos) {
         return failure("bad host " + quoted(host) + " in rfc2217://");
     }
     const auto port = wholeNumber(portText, 10);
