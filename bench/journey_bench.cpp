@@ -1,0 +1,93 @@
+// The operator's whole journey through the script front end: open a port, then open and close
+// every dialog of the menu once, repeated 1, 10 and 100 times in one run of the program. Each
+// figure is the time of one journey, so a cost that grows with the length of a session (a leak
+// of handles, a table searched end to end) shows as a figure that grows with the count.
+#include "launcher/launch.h"
+#include "qpm/qpm.h"
+#include "win/resources.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <sstream>
+#include <streambuf>
+#include <string>
+
+#undef main
+
+extern const qpm::res::Bundle& QvProgramResources();
+
+namespace {
+
+using namespace qpm;
+
+class Discard final : public std::streambuf {
+  protected:
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+// Every menu command that opens a dialog: the items without a submenu, and the menu bar items
+// whose submenu is empty (they are commands themselves).
+void commands(std::span<const res::MenuItem> items, std::string& script) {
+    for (const res::MenuItem& item : items) {
+        if (!item.submenu.empty()) {
+            commands(item.submenu, script);
+        } else {
+            script += "menu " + std::to_string(item.id) + "\nkey Esc\n";
+        }
+    }
+}
+
+// The port selection is the first menu bar item; the first port of its dialog is chosen.
+std::string journey() {
+    const res::Bundle& bundle = QvProgramResources();
+    if (bundle.menus.empty() || bundle.menus[0].items.empty()) {
+        return {};
+    }
+    const auto items = bundle.menus[0].items;
+    std::string script = "menu " + std::to_string(items[0].id) + "\nclick 101\nclick 1\n";
+    commands(items.subspan(1), script);
+    return script;
+}
+
+void BM_Journey(benchmark::State& state) {
+    const std::string one = journey();
+    if (one.empty()) {
+        state.SkipWithError("the program has no menu");
+        return;
+    }
+    std::string script;
+    for (int i = 0; i < state.range(0); ++i) {
+        script += one;
+    }
+    script += "close\n";
+    const launcher::Program program{&QvProgramMain, &QvProgramResources()};
+    char name[] = "quorvel";
+    char option[] = "--script";
+    char stdinName[] = "-";
+    char* argv[] = {name, option, stdinName, nullptr};
+    Discard discard;
+    std::ostream out(&discard);
+    std::ostringstream err;
+    for (auto _ : state) {
+        std::istringstream in(script);
+        const auto start = std::chrono::steady_clock::now();
+        const int code = launcher::launch(3, argv, program, {in, out, err});
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        if (code != 0) {
+            state.SkipWithError(("the journey ended with " + std::to_string(code) + ": " +
+                                 err.str()).c_str());
+            return;
+        }
+        state.SetIterationTime(took.count() / static_cast<double>(state.range(0)));
+    }
+    state.counters["dialogs_per_journey"] =
+        static_cast<double>(std::count(one.begin(), one.end(), '\n') / 2 - 1);
+}
+
+BENCHMARK(BM_Journey)->Arg(1)->Arg(10)->Arg(100)->UseManualTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
