@@ -44,6 +44,7 @@ typedef struct _POLLEVT {
     ULONG ulFunction;
     ULONG cbPacket; // 1 or 2
     USHORT usPreset;
+    BOOL fClearedByRead; // the driver clears the word when it answers
     USHORT cRows;
     const POLLROW* pRows;
 } POLLEVT;

@@ -12,7 +12,7 @@ static const POLLROW CommErrRows[] = {
 };
 
 static const POLLEVT CommErr = {
-    ASYNC_GETCOMMERROR, 2, 0, sizeof CommErrRows / sizeof CommErrRows[0], CommErrRows,
+    ASYNC_GETCOMMERROR, 2, 0, TRUE, sizeof CommErrRows / sizeof CommErrRows[0], CommErrRows,
 };
 
 static const DEVDLG CommErrDlg = {InitCommErr, TRUE, NULL, OKMODE_DISMISS, 0, NULL};

@@ -17,7 +17,7 @@ static const POLLROW CommEvtRows[] = {
 };
 
 static const POLLEVT CommEvt = {
-    ASYNC_GETCOMMEVENT, 2, 0, sizeof CommEvtRows / sizeof CommEvtRows[0], CommEvtRows,
+    ASYNC_GETCOMMEVENT, 2, 0, TRUE, sizeof CommEvtRows / sizeof CommEvtRows[0], CommEvtRows,
 };
 
 static const DEVDLG CommEvtDlg = {InitCommEvt, TRUE, NULL, OKMODE_DISMISS, 0, NULL};

@@ -16,7 +16,7 @@ static const POLLROW CommStsRows[] = {
 };
 
 static const POLLEVT CommSts = {
-    ASYNC_GETCOMMSTATUS, 1, 0, sizeof CommStsRows / sizeof CommStsRows[0], CommStsRows,
+    ASYNC_GETCOMMSTATUS, 1, 0, FALSE, sizeof CommStsRows / sizeof CommStsRows[0], CommStsRows,
 };
 
 static const DEVDLG CommStsDlg = {Init_Comm_Status, TRUE, NULL, OKMODE_DISMISS, 0, NULL};

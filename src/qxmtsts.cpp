@@ -17,7 +17,7 @@ static const POLLROW XmtDataStsRows[] = {
 };
 
 static const POLLEVT XmtDataSts = {
-    ASYNC_GETLINESTATUS, 1, XMTSTS_PRESET, sizeof XmtDataStsRows / sizeof XmtDataStsRows[0],
+    ASYNC_GETLINESTATUS, 1, XMTSTS_PRESET, FALSE, sizeof XmtDataStsRows / sizeof XmtDataStsRows[0],
     XmtDataStsRows,
 };
 
