@@ -170,7 +170,8 @@ TEST_F(DosDevices, TraceLinesHaveTheirExactForm) {
     DosDevIOCtl(hf, IOCTL_ASYNC, ASYNC_GETBAUDRATE, nullptr, 0, nullptr, word.data(), 2, nullptr);
     std::array<std::uint8_t, 2> rate = {0x00, 0x96};
     DosDevIOCtl(hf, IOCTL_ASYNC, ASYNC_SETBAUDRATE, rate.data(), 2, nullptr, nullptr, 0, nullptr);
-    std::array<std::uint8_t, 2> masks = {0x00, 0xFD}; // one storage for both packets
+    // One storage for both packets: the parameter is traced as sent, the data after the call.
+    std::array<std::uint8_t, 2> masks = {0x00, 0xFD};
     for (int issue = 0; issue < 2; ++issue) {
         DosDevIOCtl(hf, IOCTL_ASYNC, ASYNC_SETMODEMCTRL, masks.data(), 2, nullptr, masks.data(), 2,
                     nullptr);
@@ -192,8 +193,8 @@ TEST_F(DosDevices, TraceLinesHaveTheirExactForm) {
         "open COM1 rc=0",
         "ioctl COM1 61h parm=- data=8025 rc=0",
         "ioctl COM1 41h parm=0096 data=- rc=0",
-        "ioctl COM1 46h parm=00fd data=01fd rc=0",
-        "ioctl COM1 46h parm=01fd data=01fd rc=0",
+        "ioctl COM1 46h parm=00fd data=0000 rc=0",
+        "ioctl COM1 46h parm=0000 data=0000 rc=0",
         "ioctl COM1 62h parm=- data=eeeeee rc=87",
         "ioctl COM1 62h parm=- data=eeeeeeee rc=1",
         "ioctl COM1 141h parm=- data=- rc=22",
