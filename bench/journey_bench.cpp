@@ -2,9 +2,9 @@
 // every dialog of the menu once, repeated 1, 10 and 100 times in one run of the program. Each
 // figure is the time of one journey, so a cost that grows with the length of a session (a leak
 // of handles, a table searched end to end) shows as a figure that grows with the count.
+#include "journey_script.h"
 #include "launcher/launch.h"
 #include "qpm/qpm.h"
-#include "win/resources.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,32 +27,8 @@ class Discard final : public std::streambuf {
     std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
 
-// Every menu command that opens a dialog: the items without a submenu, and the menu bar items
-// whose submenu is empty (they are commands themselves).
-void commands(std::span<const res::MenuItem> items, std::string& script) {
-    for (const res::MenuItem& item : items) {
-        if (!item.submenu.empty()) {
-            commands(item.submenu, script);
-        } else {
-            script += "menu " + std::to_string(item.id) + "\nkey Esc\n";
-        }
-    }
-}
-
-// The port selection is the first menu bar item; the first port of its dialog is chosen.
-std::string journey() {
-    const res::Bundle& bundle = QvProgramResources();
-    if (bundle.menus.empty() || bundle.menus[0].items.empty()) {
-        return {};
-    }
-    const auto items = bundle.menus[0].items;
-    std::string script = "menu " + std::to_string(items[0].id) + "\nclick 101\nclick 1\n";
-    commands(items.subspan(1), script);
-    return script;
-}
-
 void BM_Journey(benchmark::State& state) {
-    const std::string one = journey();
+    const std::string one = qvbench::journeyScript();
     if (one.empty()) {
         state.SkipWithError("the program has no menu");
         return;
@@ -76,14 +52,13 @@ void BM_Journey(benchmark::State& state) {
         const int code = launcher::launch(3, argv, program, {in, out, err});
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         if (code != 0) {
-            state.SkipWithError(("the journey ended with " + std::to_string(code) + ": " +
-                                 err.str()).c_str());
+            state.SkipWithError(
+                ("the journey ended with " + std::to_string(code) + ": " + err.str()).c_str());
             return;
         }
         state.SetIterationTime(took.count() / static_cast<double>(state.range(0)));
     }
-    state.counters["dialogs_per_journey"] =
-        static_cast<double>(std::count(one.begin(), one.end(), '\n') / 2 - 1);
+    state.counters["dialogs_per_journey"] = qvbench::journeyDialogs();
 }
 
 BENCHMARK(BM_Journey)->Arg(1)->Arg(10)->Arg(100)->UseManualTime();

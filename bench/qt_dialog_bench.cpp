@@ -71,8 +71,8 @@ class PaintWatch : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && watched->isWidgetType()) {
             QWidget* window = window_();
-            painted_ = painted_ || (window != nullptr &&
-                                    static_cast<QWidget*>(watched)->window() == window);
+            painted_ = painted_ ||
+                       (window != nullptr && static_cast<QWidget*>(watched)->window() == window);
         }
         return false;
     }
@@ -97,8 +97,8 @@ class DialogCycle {
             fail("message box: " + box.text().toStdString());
             QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
         });
-        prelude_ = {[this] { clickBarItem(kPortSelection); },
-                    [this] { clickControl(kFirstPort); }, [this] { clickControl(DID_OK); }};
+        prelude_ = {[this] { clickBarItem(kPortSelection); }, [this] { clickControl(kFirstPort); },
+                    [this] { clickControl(DID_OK); }};
     }
     ~DialogCycle() {
         frontEnd_.setDriver(nullptr);
@@ -222,8 +222,7 @@ class DialogCycle {
     }
 
     QAction* item(std::uint16_t id) const {
-        return frontEnd_.mainWindowWidget()->findChild<QAction*>(
-            QStringLiteral("item-%1").arg(id));
+        return frontEnd_.mainWindowWidget()->findChild<QAction*>(QStringLiteral("item-%1").arg(id));
     }
 
     void clickBarItem(std::uint16_t id) {
@@ -263,6 +262,7 @@ class DialogCycle {
     double shown_ = 0;
     double dismissed_ = 0;
     int endingCalls_ = 0;
+    std::string error_;
 };
 
 // The program on the default simulated ports, as the launcher sets it up.
