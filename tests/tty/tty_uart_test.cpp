@@ -140,9 +140,11 @@ TEST_F(Uart, DtrAndRtsComeBackAsDsrAndCts) {
          {Case{0x03, 0xFF, 0x03, serial::modem_in::kCts | serial::modem_in::kDsr},
           Case{0x00, 0xFD, 0x01, serial::modem_in::kDsr}, Case{0x00, 0xFE, 0x00, 0x00},
           Case{0x02, 0xFF, 0x02, serial::modem_in::kCts}}) {
-        std::array<std::uint8_t, 2> storage = {c.on, c.off};
-        ASSERT_EQ(port_->ioctl(serial::fn::kSetModemCtrl, storage, storage), serial::kOk);
-        ASSERT_EQ(port_->ioctl(serial::fn::kSetModemCtrl, storage, storage), serial::kOk);
+        const std::array<std::uint8_t, 2> masks = {c.on, c.off};
+        std::array<std::uint8_t, 2> errorWord{};
+        // Issued twice, as the program does, each time with the same masks.
+        ASSERT_EQ(port_->ioctl(serial::fn::kSetModemCtrl, masks, errorWord), serial::kOk);
+        ASSERT_EQ(port_->ioctl(serial::fn::kSetModemCtrl, masks, errorWord), serial::kOk);
         EXPECT_EQ(query(serial::fn::kGetModemOutput, 1)[0], c.output);
         EXPECT_EQ(query(serial::fn::kGetModemInput, 1)[0] &
                       (serial::modem_in::kCts | serial::modem_in::kDsr),
