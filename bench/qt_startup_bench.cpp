@@ -1,7 +1,9 @@
 // Start-up of the Qt front end: from the start of a `quorvel` process to the end of the first
 // paint of its main window's client area, beside the same for a bare Qt Widgets window
-// (bare_qt_window.cpp). Each child reports its first paint by writing one byte to a pipe named
-// in QV_BENCH_FIRST_PAINT_FD and then ends by itself; its ending is not timed.
+// (bare_qt_window.cpp), and for the bare window under a menu bar of quorvel's titles (what the
+// text of a first frame costs in Qt itself). Each child reports its first paint by writing one
+// byte to a pipe named in QV_BENCH_FIRST_PAINT_FD and then ends by itself; its ending is not
+// timed.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -24,8 +26,16 @@ constexpr int kChildFd = 3;
 // A child that has not painted by then is stuck; the run is reported as failed.
 constexpr int kPatienceMs = 20000;
 
-const char* const kPrograms[] = {QV_QUORVEL_PATH, QV_BARE_QT_WINDOW_PATH};
-const char* const kLabels[] = {"quorvel", "bare Qt window"};
+struct Program {
+    const char* path;
+    const char* option; // null for none
+    const char* label;
+};
+constexpr Program kPrograms[] = {
+    {QV_QUORVEL_PATH, nullptr, "quorvel"},
+    {QV_BARE_QT_WINDOW_PATH, nullptr, "bare Qt window"},
+    {QV_BARE_QT_WINDOW_PATH, "--menu-bar", "bare Qt window with a menu bar"},
+};
 
 // The caller's environment with the platform chosen (offscreen unless QT_QPA_PLATFORM says
 // otherwise, e.g. xcb under Xvfb) and the hook's descriptor.
@@ -54,7 +64,7 @@ struct Start {
 };
 
 // Starts `program` once and waits for its first paint and its end.
-Start startOnce(const char* program, std::vector<std::string>& env) {
+Start startOnce(const Program& program, std::vector<std::string>& env) {
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0) {
         return {false, "no pipe", {}};
@@ -64,8 +74,9 @@ Start startOnce(const char* program, std::vector<std::string>& env) {
         envp.push_back(e.data());
     }
     envp.push_back(nullptr);
-    std::string name = program;
-    char* argv[] = {name.data(), nullptr};
+    std::string name = program.path;
+    std::string option = program.option == nullptr ? "" : program.option;
+    char* argv[] = {name.data(), program.option == nullptr ? nullptr : option.data(), nullptr};
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -74,12 +85,12 @@ Start startOnce(const char* program, std::vector<std::string>& env) {
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
     const auto started = std::chrono::steady_clock::now();
-    const int spawned = ::posix_spawn(&pid, program, &actions, nullptr, argv, envp.data());
+    const int spawned = ::posix_spawn(&pid, program.path, &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipe[1]);
     if (spawned != 0) {
         ::close(pipe[0]);
-        return {false, std::string("cannot start ") + program, {}};
+        return {false, std::string("cannot start ") + program.path, {}};
     }
     Start result;
     pollfd p{pipe[0], POLLIN, 0};
@@ -88,20 +99,21 @@ Start startOnce(const char* program, std::vector<std::string>& env) {
         result.toFirstPaint = std::chrono::steady_clock::now() - started;
         result.ok = true;
     } else {
-        result.why = std::string(program) + " did not report a first paint";
+        result.why = std::string(program.path) + " did not report a first paint";
         ::kill(pid, SIGKILL);
     }
     ::close(pipe[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
     if (result.ok && (!WIFEXITED(status) || WEXITSTATUS(status) != 0)) {
-        result = {false, std::string(program) + " did not end with 0 after its first paint", {}};
+        result = {
+            false, std::string(program.path) + " did not end with 0 after its first paint", {}};
     }
     return result;
 }
 
 void BM_StartupToFirstPaint(benchmark::State& state) {
-    const char* program = kPrograms[state.range(0)];
+    const Program& program = kPrograms[state.range(0)];
     std::vector<std::string> env = childEnvironment();
     // The first start fills the caches (fonts, plugins) a second one finds full.
     if (const Start warm = startOnce(program, env); !warm.ok) {
@@ -116,12 +128,11 @@ void BM_StartupToFirstPaint(benchmark::State& state) {
         }
         state.SetIterationTime(std::chrono::duration<double>(run.toFirstPaint).count());
     }
-    state.SetLabel(kLabels[state.range(0)]);
+    state.SetLabel(program.label);
 }
 
 BENCHMARK(BM_StartupToFirstPaint)
-    ->Arg(0)
-    ->Arg(1)
+    ->DenseRange(0, std::size(kPrograms) - 1)
     ->Iterations(40)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -7,6 +7,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <utility>
+
 namespace qpm::qtfe {
 
 namespace {
@@ -44,6 +46,9 @@ void ClientArea::paintEvent(QPaintEvent* event) {
     painter.setClipRegion(event->region());
     PainterSurface surface(painter, height());
     win::gestures::paint(hwnd_, surface, toWindowRect(event->rect(), height()));
+    if (firstPaint_) {
+        std::exchange(firstPaint_, nullptr)();
+    }
 }
 
 } // namespace qpm::qtfe

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 namespace qpm::qtfe {
 
 class ClientArea : public QWidget {
@@ -14,12 +16,15 @@ class ClientArea : public QWidget {
     HWND hwnd() const { return hwnd_; }
     // Part of the area in window coordinates must be painted again.
     void invalidate(const RECTL& rect);
+    // Called once, after the area's first paint has finished.
+    void onFirstPaint(std::function<void()> then) { firstPaint_ = std::move(then); }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
     HWND hwnd_;
+    std::function<void()> firstPaint_;
 };
 
 } // namespace qpm::qtfe

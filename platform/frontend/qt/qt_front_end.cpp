@@ -10,7 +10,8 @@
 
 namespace qpm::qtfe {
 
-QtFrontEnd::QtFrontEnd(std::unique_ptr<QApplication> app) : app_(std::move(app)) {}
+QtFrontEnd::QtFrontEnd(std::unique_ptr<QApplication> app)
+    : app_(std::move(app)), firstPaint_(FirstPaintSignal::fromEnvironment()) {}
 
 QtFrontEnd::~QtFrontEnd() {
     dialogs_.clear();
@@ -20,6 +21,13 @@ QtFrontEnd::~QtFrontEnd() {
 void QtFrontEnd::mainWindowCreated(const win::MainWindowView& view) {
     dialogs_.clear();
     main_ = std::make_unique<MainWindow>(view, relay_);
+    if (firstPaint_) {
+        // Closed from the event loop, once the paint that signalled is over.
+        main_->clientArea()->onFirstPaint([this, signal = *firstPaint_] {
+            signal.send();
+            QTimer::singleShot(0, main_.get(), [this] { relay_.requestClose(); });
+        });
+    }
     main_->show();
 }
 

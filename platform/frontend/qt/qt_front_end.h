@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dialog_window.h"
+#include "first_paint.h"
 #include "gesture_relay.h"
 #include "main_window.h"
 #include "win/frontend.h"
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace qpm::qtfe {
@@ -56,6 +58,7 @@ class QtFrontEnd final : public win::FrontEnd {
     std::vector<std::unique_ptr<DialogWindow>> dialogs_; // shown ones, the active one last
     std::function<void()> driver_;
     std::function<void(QMessageBox&)> boxHandler_;
+    std::optional<FirstPaintSignal> firstPaint_; // the start-up benchmark's hook
 };
 
 } // namespace qpm::qtfe
