@@ -1,0 +1,183 @@
+// One query round trip through the RFC 2217 driver (61h, query bit rate: one SET-BAUDRATE query
+// and its answer) against ser2net serving a pseudo-terminal on 127.0.0.1, beside a plain TCP
+// round trip of a message of the same size to an echo server on the loopback.
+#include "ser2net_server.h"
+#include "serial/packets.h"
+#include "serial/rfc2217/rfc2217.h"
+
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using namespace qpm::serial;
+
+// IAC SB COM-PORT-OPTION SET-BAUDRATE and four value bytes, IAC SE: what 61h sends.
+constexpr std::size_t kQuerySize = 10;
+
+qvbench::Ser2net& server() {
+    static qvbench::Ser2net s;
+    return s;
+}
+
+// ser2net takes its device back at its own pace after a client leaves: a few bounded tries.
+std::unique_ptr<Port> connect(Device& device) {
+    for (int i = 0; i < 50; ++i) {
+        OpenResult opened = device.open();
+        if (opened.rc == kOk) {
+            return std::move(opened.port);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return nullptr;
+}
+
+void BM_Rfc2217QueryRoundTrip(benchmark::State& state) {
+    if (!server().error().empty()) {
+        state.SkipWithError(server().error().c_str());
+        return;
+    }
+    const auto device = rfc2217::makeDevice("127.0.0.1", server().port());
+    const std::unique_ptr<Port> port = connect(*device);
+    if (!port) {
+        state.SkipWithError("the RFC 2217 driver cannot connect to ser2net");
+        return;
+    }
+    std::array<std::uint8_t, 2> data{};
+    for (auto _ : state) {
+        if (port->ioctl(fn::kGetBitRate, {}, data) != kOk) {
+            state.SkipWithError("61h failed");
+            break;
+        }
+        benchmark::DoNotOptimize(data);
+    }
+    port->close();
+    state.SetLabel("61h against ser2net");
+}
+
+// ---- The baseline: a plain TCP round trip on the loopback -----------------------------------
+
+void noDelay(int fd) {
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
+bool sendAll(int fd, const std::uint8_t* bytes, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::send(fd, bytes, size, MSG_NOSIGNAL);
+        if (n <= 0) {
+            return false;
+        }
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool receiveAll(int fd, std::uint8_t* bytes, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::recv(fd, bytes, size, 0);
+        if (n <= 0) {
+            return false;
+        }
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Sends back whatever arrives on its one connection until the peer closes it.
+class EchoServer {
+  public:
+    EchoServer() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), size) != 0 ||
+            ::listen(listener_, 1) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &size) != 0) {
+            return;
+        }
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~EchoServer() {
+        ::shutdown(listener_, SHUT_RDWR);
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        ::close(listener_);
+    }
+    EchoServer(const EchoServer&) = delete;
+    EchoServer& operator=(const EchoServer&) = delete;
+
+    std::uint16_t port() const { return port_; }
+
+  private:
+    void serve() const {
+        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            return;
+        }
+        noDelay(fd);
+        std::array<std::uint8_t, 256> buffer{};
+        for (;;) {
+            const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
+            if (n <= 0 || !sendAll(fd, buffer.data(), static_cast<std::size_t>(n))) {
+                break;
+            }
+        }
+        ::close(fd);
+    }
+
+    int listener_ = -1;
+    std::uint16_t port_ = 0;
+    std::thread thread_;
+};
+
+void BM_TcpRoundTrip(benchmark::State& state) {
+    EchoServer echo;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(echo.port());
+    if (echo.port() == 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        state.SkipWithError("no echo server on the loopback");
+        return;
+    }
+    noDelay(fd);
+    std::array<std::uint8_t, kQuerySize> message{0xFF, 0xFA, 0x2C, 0x01, 0, 0, 0, 0, 0xFF, 0xF0};
+    std::array<std::uint8_t, kQuerySize> answer{};
+    for (auto _ : state) {
+        if (!sendAll(fd, message.data(), message.size()) ||
+            !receiveAll(fd, answer.data(), answer.size())) {
+            state.SkipWithError("the echo server went away");
+            break;
+        }
+        benchmark::DoNotOptimize(answer);
+    }
+    ::close(fd);
+    state.SetLabel("10 bytes echoed on the loopback");
+}
+
+BENCHMARK(BM_Rfc2217QueryRoundTrip)->MinTime(1.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TcpRoundTrip)->MinTime(1.0)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,37 @@
+// ser2net serving a pseudo-terminal with its RFC 2217 accepter on 127.0.0.1, for as long as this
+// object lives.
+#pragma once
+
+#include "pty.h"
+
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+
+namespace qvbench {
+
+class Ser2net {
+  public:
+    Ser2net();
+    ~Ser2net();
+    Ser2net(const Ser2net&) = delete;
+    Ser2net& operator=(const Ser2net&) = delete;
+
+    // Empty when the server runs; else why not.
+    const std::string& error() const { return error_; }
+    std::uint16_t port() const { return port_; }
+    // pyserial waits for an answer to each control-line change, which ser2net gives only for a
+    // device with modem lines; ign_set_control is its own setting for such servers.
+    std::string url() const {
+        return "rfc2217://127.0.0.1:" + std::to_string(port_) + "?ign_set_control";
+    }
+
+  private:
+    Pty pty_;
+    std::string dir_;
+    std::uint16_t port_ = 0;
+    pid_t pid_ = -1;
+    std::string error_;
+};
+
+} // namespace qvbench
