@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Runs the termios driver against Linux's own 8250 driver: Debian's cloud kernel boots under
 # qemu-system-x86_64 with software emulation, from an initramfs of busybox, the UART tests, the
-# loopback helper and (when built) a headless Quorvel with its operator scripts. The guest's
-# /dev/ttyS1 is a 16550A put into modem-control loopback.
+# loopback helper and Quorvel with its operator scripts. The guest's /dev/ttyS1 is a 16550A put
+# into modem-control loopback.
 #
 #   run.sh BUILD_DIR
 #
-# The operator scripts beside this file run in the guest; those in awaiting-program/ drive dialogs
-# the program does not have yet and join the others (moved up one folder) once it has them.
+# Every NAME.script beside this file runs in the guest, in the order of their names, through the
+# script front end with --trace; NAME.expect beside it lists, in order, the transcript lines it
+# must show (see init).
 #
 # Exits 0 when everything in the guest passed, 1 when something failed, 77 (skipped) where this
 # machine cannot run the emulator. Installs what it needs itself.
@@ -41,7 +42,7 @@ fi
 command -v qemu-system-x86_64 >/dev/null || skip "qemu-system-x86_64 is not available"
 /bin/busybox --list 2>/dev/null | grep -qx cpio || skip "this busybox has no cpio"
 
-for program in tests/tty/tty_uart_tests tests/tty/uart_loopback; do
+for program in tests/tty/tty_uart_tests tests/tty/uart_loopback bin/quorvel; do
   [[ -x "$build/$program" ]] || { echo "missing $build/$program: build it first"; exit 1; }
 done
 
@@ -67,12 +68,8 @@ root="$work/root"
 rm -rf "$root"
 mkdir -p "$root"/{bin,dev,proc,sys,tmp,tests,scripts,out}
 cp /bin/busybox "$root/bin/busybox"
-programs=("$build/tests/tty/tty_uart_tests" "$build/tests/tty/uart_loopback")
-quorvel="$build/bin/quorvel"
-if [[ -x "$quorvel" ]]; then
-  programs+=("$quorvel")
-  cp "$here"/*.script "$here"/*.expect "$root/scripts/" 2>/dev/null || true
-fi
+programs=("$build/tests/tty/tty_uart_tests" "$build/tests/tty/uart_loopback" "$build/bin/quorvel")
+cp "$here"/*.script "$here"/*.expect "$root/scripts/"
 for program in "${programs[@]}"; do
   cp "$program" "$root/tests/"
   ldd "$program" | awk '/=> \// { print $3 } /^\t\/[^ ]+/ { print $1 }' | while read -r lib; do
@@ -99,9 +96,13 @@ if ((qemu_rc == 124)); then
   echo "the guest did not finish within ${boot_limit}s"
   exit 1
 fi
-grep -q "^QV-RC uart-tests 0" <(tr -d '\r' <"$console") || { echo "UART tests failed"; exit 1; }
-if grep -q "^QV-RC script .* [^0]$" <(tr -d '\r' <"$console"); then
-  echo "an operator script failed"
-  exit 1
-fi
-echo "UART tests passed under qemu"
+report=$(tr -d '\r' <"$console")
+failed=0
+grep -qx "QV-RC uart-tests 0" <<<"$report" || { echo "UART tests failed"; failed=1; }
+# Every script must have said it passed: one that failed, or never reported, fails the test.
+for script in "$here"/*.script; do
+  name=$(basename "$script" .script)
+  grep -qx "QV-RC script $name 0" <<<"$report" || { echo "operator script $name failed"; failed=1; }
+done
+((failed == 0)) || exit 1
+echo "UART tests and operator scripts passed under qemu"
