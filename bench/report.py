@@ -46,9 +46,13 @@ def load(directory):
         with open(os.path.join(directory, name)) as f:
             doc = json.load(f)
         context = context or doc.get("context")
+        medians = {}
         for run in doc.get("benchmarks", []):
             if run.get("run_type", "iteration") == "iteration":
-                runs[run["name"]] = run
+                runs.setdefault(run["name"], run)
+            elif run.get("aggregate_name") == "median":
+                medians[run["run_name"]] = run
+        runs.update(medians)  # with repetitions, the median of them is the figure
     return runs, context
 
 
@@ -109,6 +113,23 @@ def main():
             print(f"| {what} | {ma} | {mb} | {ratio:.3g} | {goal_text} | {verdict(ratio, goal)} |")
         else:
             print(f"{what:48} {ma:>10} {mb:>10} {ratio:8.3g} {goal_text:>7}  {verdict(ratio, goal)}")
+    rest = list(others(runs))
+    if rest:
+        print()
+        print("Other figures (no baseline named here):" if not markdown else "\n| other figure | time | |\n|---|---|---|")
+        for name, value, label in rest:
+            print(f"| {name} | {value} | {label} |" if markdown else f"  {name:56} {value:>10}  {label}")
+
+
+def others(runs):
+    """Figures of benchmarks that no pair names, as they were measured."""
+    paired = {name for row in PAIRS for name in row[1:3]}
+    for name in sorted(runs):
+        run = runs[name]
+        if name in paired or run.get("error_occurred"):
+            continue
+        value, unit = figure(run, "time")
+        yield name, show(value, unit), run.get("label", "")
 
 
 if __name__ == "__main__":
