@@ -16,6 +16,8 @@ echo "== sanitizers"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$top/build-asan" --output-on-failure -j "$jobs"
 
+"$top/scripts/valgrind.sh" "$top/build"
+
 if [[ -x "$top/scripts/fuzz.sh" ]]; then
   echo "== fuzz"
   "$top/scripts/fuzz.sh"
