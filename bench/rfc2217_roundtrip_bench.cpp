@@ -1,6 +1,8 @@
 // One query round trip through the RFC 2217 driver (61h, query bit rate: one SET-BAUDRATE query
 // and its answer) against ser2net serving a pseudo-terminal on 127.0.0.1, beside a plain TCP
-// round trip of a message of the same size to an echo server on the loopback.
+// round trip of a message of the same size to an echo server on the loopback. A third figure
+// is the same query from the least client there can be (one blocking send and read of the
+// message, no driver): what ser2net itself takes to answer.
 #include "ser2net_server.h"
 #include "serial/packets.h"
 #include "serial/rfc2217/rfc2217.h"
@@ -10,7 +12,9 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -66,6 +70,73 @@ void BM_Rfc2217QueryRoundTrip(benchmark::State& state) {
     state.SetLabel("61h against ser2net");
 }
 
+// ---- The least client: the query and its answer, nothing else ------------------------------
+
+constexpr std::uint8_t kIac = 0xFF;
+constexpr std::uint8_t kSe = 0xF0;
+constexpr std::array<std::uint8_t, kQuerySize> kRateQuery{kIac, 0xFA, 0x2C, 0x01, 0,
+                                                          0,    0,    0,    kIac, kSe};
+
+// Reads until the end of a subnegotiation (IAC SE) has arrived; false when the stream ends.
+// Each read is acknowledged at once, as the driver does: ser2net leaves Nagle's algorithm on.
+bool readUntilSubnegotiationEnd(int fd) {
+    std::uint8_t last = 0;
+    for (;;) {
+        std::array<std::uint8_t, 256> buffer{};
+        const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
+        if (n <= 0) {
+            return false;
+        }
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+        for (ssize_t i = 0; i < n; ++i) {
+            if (last == kIac && buffer[static_cast<std::size_t>(i)] == kSe) {
+                return true;
+            }
+            last = buffer[static_cast<std::size_t>(i)];
+        }
+    }
+}
+
+void noDelay(int fd);
+bool sendAll(int fd, const std::uint8_t* bytes, std::size_t size);
+
+void BM_Ser2netLeastClient(benchmark::State& state) {
+    if (!server().error().empty()) {
+        state.SkipWithError(server().error().c_str());
+        return;
+    }
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(server().port());
+    bool connected = false;
+    for (int i = 0; i < 50 && !connected; ++i) {
+        connected = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        if (!connected) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    // WILL COM-PORT-OPTION, then one query whose answer shows the option is on.
+    const std::array<std::uint8_t, 3> will{kIac, 0xFB, 0x2C};
+    if (!connected || !sendAll(fd, will.data(), will.size()) ||
+        !sendAll(fd, kRateQuery.data(), kRateQuery.size()) || !readUntilSubnegotiationEnd(fd)) {
+        ::close(fd);
+        state.SkipWithError("ser2net does not answer a bare client");
+        return;
+    }
+    noDelay(fd);
+    for (auto _ : state) {
+        if (!sendAll(fd, kRateQuery.data(), kRateQuery.size()) || !readUntilSubnegotiationEnd(fd)) {
+            state.SkipWithError("ser2net went away");
+            break;
+        }
+    }
+    ::close(fd);
+    state.SetLabel("the query alone against ser2net");
+}
+
 // ---- The baseline: a plain TCP round trip on the loopback -----------------------------------
 
 void noDelay(int fd) {
@@ -97,29 +168,34 @@ bool receiveAll(int fd, std::uint8_t* bytes, std::size_t size) {
     return true;
 }
 
-// Sends back whatever arrives on its one connection until the peer closes it.
+// Sends back whatever arrives on its one connection until the peer closes it. It runs in a
+// process of its own, as ser2net does: a switch between two processes costs more than one
+// between two threads of the same process.
 class EchoServer {
   public:
     EchoServer() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t size = sizeof a;
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), size) != 0 ||
-            ::listen(listener_, 1) != 0 ||
-            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &size) != 0) {
-            return;
+        if (::bind(listener, reinterpret_cast<sockaddr*>(&a), size) == 0 &&
+            ::listen(listener, 1) == 0 &&
+            ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &size) == 0) {
+            pid_ = ::fork();
+            if (pid_ == 0) {
+                serve(listener);
+                ::_exit(0);
+            }
+            port_ = pid_ > 0 ? ntohs(a.sin_port) : 0;
         }
-        port_ = ntohs(a.sin_port);
-        thread_ = std::thread([this] { serve(); });
+        ::close(listener);
     }
     ~EchoServer() {
-        ::shutdown(listener_, SHUT_RDWR);
-        if (thread_.joinable()) {
-            thread_.join();
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
         }
-        ::close(listener_);
     }
     EchoServer(const EchoServer&) = delete;
     EchoServer& operator=(const EchoServer&) = delete;
@@ -127,8 +203,8 @@ class EchoServer {
     std::uint16_t port() const { return port_; }
 
   private:
-    void serve() const {
-        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    static void serve(int listener) {
+        const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
             return;
         }
@@ -143,9 +219,8 @@ class EchoServer {
         ::close(fd);
     }
 
-    int listener_ = -1;
+    pid_t pid_ = -1;
     std::uint16_t port_ = 0;
-    std::thread thread_;
 };
 
 void BM_TcpRoundTrip(benchmark::State& state) {
@@ -161,7 +236,7 @@ void BM_TcpRoundTrip(benchmark::State& state) {
         return;
     }
     noDelay(fd);
-    std::array<std::uint8_t, kQuerySize> message{0xFF, 0xFA, 0x2C, 0x01, 0, 0, 0, 0, 0xFF, 0xF0};
+    const std::array<std::uint8_t, kQuerySize> message = kRateQuery;
     std::array<std::uint8_t, kQuerySize> answer{};
     for (auto _ : state) {
         if (!sendAll(fd, message.data(), message.size()) ||
@@ -176,6 +251,7 @@ void BM_TcpRoundTrip(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Rfc2217QueryRoundTrip)->MinTime(1.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Ser2netLeastClient)->MinTime(1.0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TcpRoundTrip)->MinTime(1.0)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -48,6 +48,17 @@ int connectOne(const addrinfo& a, Clock& clock, Millis deadline) {
 
 } // namespace
 
+// Servers that leave Nagle's algorithm on (ser2net does) hold the rest of an answer written in
+// two pieces until the first is acknowledged, and a delayed acknowledgement makes that wait up
+// to 40 ms on Linux. What was read is acknowledged at once instead; the kernel's quick mode lasts
+// only until its next delayed acknowledgement, so it is asked for after every read.
+void Connection::acknowledgeNow() {
+#ifdef TCP_QUICKACK
+    const int one = 1;
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+#endif
+}
+
 std::unique_ptr<Connection> Connection::open(const std::string& host, std::uint16_t port,
                                              Clock& clock, Millis deadline) {
     addrinfo hints{};
@@ -97,9 +108,19 @@ bool Connection::send(std::span<const std::uint8_t> bytes, Millis deadline) {
 
 Connection::Received Connection::receive(std::span<std::uint8_t> buffer, std::size_t& count,
                                          Millis deadline) {
+    // A reader that may wait asks poll first: just after a request its answer is hardly ever
+    // there yet, and a read that finds nothing is a system call spent on every request.
+    bool waitFirst = deadline > clock_.now();
     for (;;) {
+        if (waitFirst) {
+            const Millis left = deadline - clock_.now();
+            if (left.count() <= 0 || clock_.wait(fd_, POLLIN, left) == 0) {
+                return Received::kNothing;
+            }
+        }
         const ssize_t n = ::recv(fd_, buffer.data(), buffer.size(), 0);
         if (n > 0) {
+            acknowledgeNow();
             count = static_cast<std::size_t>(n);
             return Received::kBytes;
         }
@@ -107,15 +128,13 @@ Connection::Received Connection::receive(std::span<std::uint8_t> buffer, std::si
             return Received::kClosed;
         }
         if (errno == EINTR) {
+            waitFirst = false;
             continue;
         }
         if (errno != EAGAIN && errno != EWOULDBLOCK) {
             return Received::kClosed;
         }
-        const Millis left = deadline - clock_.now();
-        if (left.count() <= 0 || clock_.wait(fd_, POLLIN, left) == 0) {
-            return Received::kNothing;
-        }
+        waitFirst = true;
     }
 }
 

@@ -33,6 +33,8 @@ class Connection {
     Connection(int fd, Clock& clock);
 
   private:
+    void acknowledgeNow();
+
     int fd_;
     Clock& clock_;
 };
