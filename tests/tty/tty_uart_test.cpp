@@ -186,8 +186,18 @@ TEST_F(Uart, BreakOnAndOffAreTaken) {
 TEST_F(Uart, RateRangeComesFromTheUartClock) {
     const auto ext = *decode<serial::QryExBitRate>(query(serial::fn::kExtGetBitRate, 12));
     EXPECT_EQ(ext.MinimumBitRate, 2); // 115200 / 65535, rounded up
-    EXPECT_EQ(ext.MaxBitRate, 65535); // 115200 does not fit the packet
+    EXPECT_EQ(ext.MaxBitRate, 57600); // divisor 2: 115200 itself does not fit the packet
     EXPECT_EQ(set(serial::fn::kSetBitRate, {0x01, 0x00}), serial::kInvalidParameter);
+}
+
+// The 8250 driver keeps any rate it is asked for in termios and runs the nearest its divisor
+// gives: 50000 would run at 57600. The driver refuses it and leaves the rate alone.
+TEST_F(Uart, RatesTheDivisorCannotMakeAreRefused) {
+    ASSERT_EQ(set(serial::fn::kSetBitRate, {0x80, 0x25}), serial::kOk);               // 9600
+    EXPECT_EQ(set(serial::fn::kSetBitRate, {0x50, 0xC3}), serial::kInvalidParameter); // 50000
+    EXPECT_EQ(decode<serial::BitRate>(query(serial::fn::kGetBitRate, 2))->usBitRate, 9600);
+    const termios t = observed();
+    EXPECT_EQ(::cfgetospeed(&t), B9600);
 }
 
 } // namespace

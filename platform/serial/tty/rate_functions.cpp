@@ -2,6 +2,7 @@
 
 #include "serial/packets.h"
 #include "serial/port.h"
+#include "serial/tty/uart_divisor.h"
 
 #include <algorithm>
 
@@ -14,6 +15,7 @@ constexpr std::uint32_t kPacketMax = 0xFFFF; // the packets carry 16-bit rates
 struct RateRange {
     std::uint32_t lowest;
     std::uint32_t highest;
+    std::uint32_t baudBase; // 0: the port does not say what its divisor divides
 };
 
 // What the port can be set to: a UART reports the clock behind its 16-bit divisor; any other
@@ -21,14 +23,18 @@ struct RateRange {
 RateRange rateRange(const Session& session) {
     std::uint32_t baudBase = 0;
     if (readBaudBase(session.fd.get(), baudBase) == 0 && baudBase > 0) {
-        return {std::max<std::uint32_t>(1, (baudBase + 0xFFFE) / 0xFFFF), baudBase};
+        return {std::max<std::uint32_t>(1, (baudBase + 0xFFFE) / 0xFFFF), baudBase, baudBase};
     }
-    return {lowestEncodableRate(), highestEncodableRate()};
+    return {lowestEncodableRate(), highestEncodableRate(), 0};
 }
 
-// The highest standard rate a 16-bit packet can carry when only standard rates exist.
+// The highest rate a 16-bit packet can carry that the port makes: for a UART one its divisor
+// gives exactly, and a standard one when only standard rates exist.
 std::uint32_t highestCarried(const RateRange& range) {
     std::uint32_t best = std::min(range.highest, kPacketMax);
+    if (range.baudBase != 0) {
+        best = fastestDivisorRate(range.baudBase, kPacketMax);
+    }
     if (standardRateCode(best) == 0 && lowestEncodableRate() > 1) {
         while (best > 0 && standardRateCode(best) == 0) {
             --best;
@@ -45,6 +51,10 @@ std::uint32_t applyRate(Session& session, std::uint32_t rate) {
     const RateRange range = rateRange(session);
     TermState want = before;
     if (rate < range.lowest || rate > range.highest || !encodeRate(want, rate)) {
+        return kInvalidParameter;
+    }
+    // The kernel would keep the rate asked for while the UART ran another one.
+    if (range.baudBase != 0 && !divisorMakesRate(range.baudBase, rate)) {
         return kInvalidParameter;
     }
     return applyTerm(session, before, want);
