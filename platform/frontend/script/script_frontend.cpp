@@ -86,6 +86,32 @@ void ScriptFrontEnd::announceMainWindow() {
     }
 }
 
+namespace {
+
+// Why a gesture was refused, naming the id the line gave.
+std::string refusal(const Action& action, GestureResult result) {
+    const std::string id = std::to_string(action.id);
+    switch (result) {
+    case GestureResult::kNoSuchMenuItem:
+        return "the menu has no item " + id;
+    case GestureResult::kNoSuchControl:
+        return "the open dialog has no control " + id;
+    case GestureResult::kWrongKind:
+        switch (action.kind) {
+        case Action::Kind::kType:
+            return "control " + id + " is not an entry field that can be typed into";
+        case Action::Kind::kSpin:
+            return "control " + id + " is not a spin button";
+        default:
+            return "control " + id + " cannot be clicked";
+        }
+    default:
+        return std::string(win::describe(result));
+    }
+}
+
+} // namespace
+
 void ScriptFrontEnd::waitForGesture() {
     announceMainWindow();
     std::string line;
@@ -139,7 +165,7 @@ void ScriptFrontEnd::waitForGesture() {
             break;
         }
         if (result != GestureResult::kOk) {
-            throw ScriptError{lineNumber_, std::string(win::describe(result))};
+            throw ScriptError{lineNumber_, refusal(action, result)};
         }
         return;
     }
