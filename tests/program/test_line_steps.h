@@ -1,14 +1,8 @@
-// Steps the tests of the line, modem signal, flow control and break dialogs share: open a port,
-// open a dialog from its submenu, type into an entry field, and look at a port from outside the
-// program.
+// Steps of the tests of the line, modem signal, flow control and break dialogs beyond the shared
+// ones: look at a port from outside the program, entry field texts, a window of events.
 #pragma once
 
-#include "program/program_fixture.h"
-
-#include "extern.h"
-#include "quorvel.h"
-
-#include "win/switches.h"
+#include "program/dialog_steps.h"
 
 #include <algorithm>
 #include <string>
@@ -16,35 +10,8 @@
 
 namespace progtest {
 
-class LineDialogTest : public ProgramTest {
+class LineDialogTest : public DialogStepsTest {
   protected:
-    // Starts a further case of a table in the same test: fresh window services, no port open
-    // and no events recorded.
-    void fresh() {
-        qpm::win::resetWindowServices();
-        HandleComm = 0;
-        fe.take();
-    }
-    void openPort(int port) {
-        menu(IDM_PORT_SELECTION);
-        click(static_cast<std::uint16_t>(IDC_COM1 + port - 1));
-        click(DID_OK);
-    }
-    // Chooses `item` of the submenu `submenu` of the main window.
-    void open(std::uint16_t submenu, std::uint16_t item) {
-        menu(submenu);
-        menu(item);
-    }
-    // Empties entry field `id` and types `text` into it; what the field refuses is dropped.
-    void type(std::uint16_t id, const std::string& text) {
-        during([this, id, text] {
-            fe.events.push_back("> type " + std::to_string(id) + " " + text);
-            EXPECT_EQ(qpm::win::gestures::clearText(id), qpm::win::GestureResult::kOk);
-            for (const char ch : text) {
-                EXPECT_EQ(qpm::win::gestures::typeChar(id, ch), qpm::win::GestureResult::kOk);
-            }
-        });
-    }
     // Records "peek COMn FNh HEX": what the port answers to a query with a data packet of
     // `length` bytes, asked through a handle of its own, as another program would. The requests
     // of the peek itself stay out of the trace lines.
@@ -74,18 +41,6 @@ class LineDialogTest : public ProgramTest {
             fe.events.push_back(rc == 0 ? line : line + " rc=" + std::to_string(rc));
         });
     }
-    // Records "checked ID..." with the ids of the given controls that are checked, in order.
-    void marks(std::vector<std::uint16_t> ids) {
-        during([this, ids] {
-            std::string line = "checked";
-            for (const std::uint16_t id : ids) {
-                if (control(id).checked) {
-                    line += " " + std::to_string(id);
-                }
-            }
-            fe.events.push_back(line);
-        });
-    }
     // Records "entry ID "TEXT"" for each of the given entry fields.
     void entries(std::vector<std::uint16_t> ids) {
         during([this, ids] {
@@ -95,10 +50,6 @@ class LineDialogTest : public ProgramTest {
             }
         });
     }
-    // Records "focus ID".
-    void lookAtFocus() {
-        during([this] { fe.events.push_back("focus " + std::to_string(focus())); });
-    }
     // At most `count` lines of events() from the first one equal to `line` on.
     std::vector<std::string> eventsFrom(const std::string& line, std::size_t count) const {
         std::vector<std::string> lines = ProgramTest::eventsFrom(line);
@@ -106,16 +57,6 @@ class LineDialogTest : public ProgramTest {
         return lines;
     }
     using ProgramTest::eventsFrom;
-    // The ioctl trace lines of function `fn` ("44h") among events().
-    std::vector<std::string> requests(const std::string& fn) const {
-        std::vector<std::string> found;
-        for (const std::string& line : events()) {
-            if (line.starts_with("ioctl ") && line.find(" " + fn + " ") != std::string::npos) {
-                found.push_back(line);
-            }
-        }
-        return found;
-    }
 };
 
 } // namespace progtest
