@@ -11,7 +11,9 @@ import os
 import sys
 
 # (what, measured, baseline, goal, figure). goal None: no goal, the ratio is for information.
-# figure: "time" compares real_time per iteration, "peak_kib" the counter of that name.
+# figure: "time" compares real_time per iteration, "peak_kib" the counter of that name. A
+# baseline given as a number is a fixed time in ns (FRAME_NS: one frame at 60 Hz, rounded).
+FRAME_NS = 16e6
 PAIRS = [
     ("DosDevIOCtl vs direct driver call: 61h", "BM_DosDevIOCtl/0", "BM_DirectDriver/0", 2.0, "time"),
     ("DosDevIOCtl vs direct driver call: 41h", "BM_DosDevIOCtl/1", "BM_DirectDriver/1", 2.0, "time"),
@@ -31,6 +33,20 @@ PAIRS = [
     ("RFC 2217: Quorvel vs pyserial, DTR", "BM_QuorvelRfc2217/2/iterations:5/manual_time", "BM_PySerialRfc2217/2/iterations:1/manual_time", 0.01, "time"),
     ("RFC 2217: Quorvel vs pyserial, RTS", "BM_QuorvelRfc2217/3/iterations:5/manual_time", "BM_PySerialRfc2217/3/iterations:1/manual_time", 0.01, "time"),
     ("RFC 2217: Quorvel vs pyserial, read CTS", "BM_QuorvelRfc2217/4/iterations:5/manual_time", "BM_PySerialRfc2217/4/iterations:1/manual_time", 0.01, "time"),
+    ("Qt start-up to first paint vs bare Qt window", "BM_StartupToFirstPaint/0/iterations:40/manual_time", "BM_StartupToFirstPaint/1/iterations:40/manual_time", 1.2, "time"),
+    ("Qt start-up vs bare window with a menu bar", "BM_StartupToFirstPaint/0/iterations:40/manual_time", "BM_StartupToFirstPaint/2/iterations:40/manual_time", None, "time"),
+    ("Qt dialog shown vs 16 ms frame: selection 100", "BM_QtDialogShown/0/iterations:50/manual_time", FRAME_NS, 1.0, "time"),
+    ("Qt dialog shown vs 16 ms frame: setting 150", "BM_QtDialogShown/1/iterations:50/manual_time", FRAME_NS, 1.0, "time"),
+    ("Qt dialog shown vs 16 ms frame: query 1300", "BM_QtDialogShown/2/iterations:50/manual_time", FRAME_NS, 1.0, "time"),
+    ("Qt dialog shown vs 16 ms frame: command 450", "BM_QtDialogShown/3/iterations:50/manual_time", FRAME_NS, 1.0, "time"),
+    ("Qt dialog closed vs 16 ms frame: selection 100", "BM_QtDialogDismissed/0/iterations:50/manual_time", FRAME_NS, None, "time"),
+    ("Qt dialog closed vs 16 ms frame: setting 150", "BM_QtDialogDismissed/1/iterations:50/manual_time", FRAME_NS, None, "time"),
+    ("Qt dialog closed vs 16 ms frame: query 1300", "BM_QtDialogDismissed/2/iterations:50/manual_time", FRAME_NS, None, "time"),
+    ("Qt dialog closed vs 16 ms frame: command 450", "BM_QtDialogDismissed/3/iterations:50/manual_time", FRAME_NS, None, "time"),
+    ("Qt dialog 150 shown vs bare QDialog shown", "BM_QtDialogShown/1/iterations:50/manual_time", "BM_BareQtDialog/0/iterations:50/manual_time", None, "time"),
+    ("RFC 2217 61h round trip vs plain TCP round trip", "BM_Rfc2217QueryRoundTrip/min_time:1.000", "BM_TcpRoundTrip/min_time:1.000", 1.5, "time"),
+    ("RFC 2217 61h: driver vs least client on ser2net", "BM_Rfc2217QueryRoundTrip/min_time:1.000", "BM_Ser2netLeastClient/min_time:1.000", None, "time"),
+    ("RFC 2217 61h: least client vs plain TCP", "BM_Ser2netLeastClient/min_time:1.000", "BM_TcpRoundTrip/min_time:1.000", None, "time"),
     ("peak memory: script front end vs bare Qt window", "BM_PeakMemory/0/iterations:1", "BM_PeakMemory/2/iterations:1", None, "peak_kib"),
     ("peak memory: Qt front end vs bare Qt window", "BM_PeakMemory/1/iterations:1", "BM_PeakMemory/2/iterations:1", None, "peak_kib"),
 ]
@@ -73,7 +89,8 @@ def show(value, unit):
 
 def rows(runs):
     for what, measured, baseline, goal, kind in PAIRS:
-        a, b = runs.get(measured), runs.get(baseline)
+        a = runs.get(measured)
+        b = {"real_time": baseline, "time_unit": "ns"} if isinstance(baseline, float) else runs.get(baseline)
         missing = [r for r, n in ((a, measured), (b, baseline)) if r is None]
         failed = [r for r in (a, b) if r is not None and r.get("error_occurred")]
         if missing or failed:
@@ -123,7 +140,7 @@ def main():
 
 def others(runs):
     """Figures of benchmarks that no pair names, as they were measured."""
-    paired = {name for row in PAIRS for name in row[1:3]}
+    paired = {name for row in PAIRS for name in row[1:3] if isinstance(name, str)}
     for name in sorted(runs):
         run = runs[name]
         if name in paired or run.get("error_occurred"):
