@@ -86,9 +86,8 @@ void BM_TtyDriver(benchmark::State& state) {
 }
 
 // What the driver does for 41h, 42h and 61h on a pseudo-terminal, one system call for each of
-// its own: 41h reads the settings, asks for the UART's clock (none on a pseudo-terminal), reads
-// the settings again, writes the new rate and reads it back; 42h reads the settings twice,
-// writes and reads back; 61h reads.
+// its own: 41h reads the settings, asks for the UART's clock (none on a pseudo-terminal), writes
+// the new rate and reads it back; 42h reads the settings, writes and reads back; 61h reads.
 void BM_RawSyscalls(benchmark::State& state) {
     qvbench::Pty pty;
     const int fd = ::open(pty.path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -106,9 +105,7 @@ void BM_RawSyscalls(benchmark::State& state) {
         case 0: {
             serial_struct serial{};
             benchmark::DoNotOptimize(::ioctl(fd, TIOCGSERIAL, &serial));
-            termios2 again{};
-            ::ioctl(fd, TCGETS2, &again);
-            termios2 want = again;
+            termios2 want = t;
             want.c_cflag = (want.c_cflag & ~CBAUD) | (odd ? B9600 : B19200);
             want.c_ispeed = want.c_ospeed = odd ? 9600 : 19200;
             ::ioctl(fd, TCSETS2, &want);
@@ -116,9 +113,7 @@ void BM_RawSyscalls(benchmark::State& state) {
             break;
         }
         case 1: {
-            termios2 again{};
-            ::ioctl(fd, TCGETS2, &again);
-            termios2 want = again;
+            termios2 want = t;
             want.c_cflag = odd ? (want.c_cflag & ~CSTOPB) : (want.c_cflag | CSTOPB);
             ::ioctl(fd, TCSETS2, &want);
             ::ioctl(fd, TCGETS2, &t);

@@ -17,11 +17,13 @@ struct TermState {
     std::uint32_t lflag = 0;
     std::array<std::uint8_t, 32> cc{};
     std::uint32_t rate = 0; // output rate, bits per second; 0 is the hang-up rate
+    std::uint8_t line = 0;  // line discipline, carried so a write needs no read before it
 
     bool operator==(const TermState&) const = default;
 };
 
-// Each returns 0 or the errno of the failing call.
+// Each returns 0 or the errno of the failing call. A write sets every field of `state`, so it
+// takes a state read from the same terminal.
 int readTermState(int fd, TermState& state);
 int writeTermState(int fd, const TermState& state);
 

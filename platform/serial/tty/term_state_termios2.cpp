@@ -23,14 +23,13 @@ int readTermState(int fd, TermState& state) {
     state.cc.fill(0);
     std::copy_n(t.c_cc, std::min<std::size_t>(NCCS, state.cc.size()), state.cc.begin());
     state.rate = (t.c_cflag & CBAUD) == BOTHER ? t.c_ospeed : rateOfStandardCode(t.c_cflag & CBAUD);
+    state.line = t.c_line;
     return 0;
 }
 
 int writeTermState(int fd, const TermState& state) {
     termios2 t{};
-    if (::ioctl(fd, TCGETS2, &t) != 0) {
-        return errno;
-    }
+    t.c_line = state.line;
     t.c_iflag = state.iflag;
     t.c_oflag = state.oflag;
     t.c_cflag = state.cflag;
