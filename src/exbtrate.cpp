@@ -6,6 +6,8 @@
 #include "extern.h"
 #include "protype.h"
 
+#include <cstring>
+
 // QRYEXBITRATE, viewed in DataPacket from the query to the set request; little-endian words.
 #define EBR_CURRENT 0
 #define EBR_FRACTCURRENT 2 // sent back as a word: offset 3 carries its high byte
@@ -14,6 +16,7 @@
 #define EBR_MAXIMUM 8
 #define EBR_FRACTMAX 10
 #define QRYEXBITRATE_SIZE 12
+#define EBR_EDITED_SIZE 4 // the rate and fraction words the operator edits
 
 #define EBR_RATE_LIMIT 6
 #define EBR_FRACTION_LIMIT 3
@@ -41,6 +44,10 @@ static const RATEFIELD EditedFields[] = {
     {IDC_EBR_FRACTION, EBR_FRACTCURRENT, TRUE, EBR_FRACTION_LIMIT},
 };
 
+// Offsets 0 to 3 as the query of this opening left them: a text that is no number sends its
+// field as queried, also after a refused OK has put the operator's values into the packet.
+static BYTE abQueried[EBR_EDITED_SIZE];
+
 static const DEVDLG ExtendBitDlg = {
     InitExtendedBitRate, FALSE, SetExtendedBitRates, OKMODE_DISMISS_IF_ZERO, 0, NULL,
 };
@@ -66,6 +73,7 @@ APIRET InitExtendedBitRate(HWND hwnd) {
     if (rc != 0) {
         REPORT_ERROR(rc, hwnd);
     }
+    std::memcpy(abQueried, DataPacket, sizeof abQueried);
     for (const RATEFIELD& Field : RateFields) {
         USHORT usValue = Field.fWord ? PacketWord(Field.usOffset) : DataPacket[Field.usOffset];
         WinSetDlgItemShort(hwnd, Field.idField, usValue, FALSE);
@@ -75,16 +83,17 @@ APIRET InitExtendedBitRate(HWND hwnd) {
     return rc;
 }
 
-// A text that is no unsigned number from 0 to 65535 leaves its field as the packet holds it.
+// A text that is no unsigned number from 0 to 65535 leaves its field as queried.
 APIRET SetExtendedBitRates(HWND hwnd) {
     APIRET rc;
     ULONG ulParmLen = QRYEXBITRATE_SIZE;
 
     for (const RATEFIELD& Field : EditedFields) {
         USHORT usValue = 0;
-        if (WinQueryDlgItemShort(hwnd, Field.idField, (PSHORT)&usValue, FALSE)) {
-            SetPacketWord(Field.usOffset, usValue);
+        if (!WinQueryDlgItemShort(hwnd, Field.idField, (PSHORT)&usValue, FALSE)) {
+            usValue = (USHORT)(abQueried[Field.usOffset] | abQueried[Field.usOffset + 1] << 8);
         }
+        SetPacketWord(Field.usOffset, usValue);
     }
     rc = DevRequest(ASYNC_EXTSETBAUDRATE, DataPacket, QRYEXBITRATE_SIZE, &ulParmLen, NULL, 0, NULL);
     if (rc != 0) {

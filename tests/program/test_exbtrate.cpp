@@ -75,6 +75,24 @@ TEST_F(ExtBitRateTest, RefusedRateKeepsTheDialogOpenForAnotherTry) {
                             "entry 305 \"128\"", "> click 2", "dismiss 300 1", "out of gestures"));
 }
 
+// A refused OK has put the typed words into the packet; a text that is no number on the next
+// try sends its word as the query of this opening gave it, not the refused one.
+TEST_F(ExtBitRateTest, AfterARefusalATextThatIsNoNumberSendsTheQueriedWord) {
+    openPort(1);
+    openExtBitRate();
+    type(IDC_EBR_RATE, "19200");
+    type(IDC_EBR_FRACTION, "300");
+    click(DID_OK);
+    type(IDC_EBR_RATE, "");
+    type(IDC_EBR_FRACTION, "x");
+    click(DID_OK);
+    EXPECT_EQ(run(), 0);
+    const std::string refused = "ioctl COM1 43h parm=004b2c010a00000000e10000 data=- rc=87";
+    const std::string queried = "ioctl COM1 43h parm=802500000a00000000e10000 data=- rc=0";
+    EXPECT_THAT(requests("43h"), ElementsAre(refused, refused, queried, queried));
+    EXPECT_TRUE(fe.saw("dismiss 300 1"));
+}
+
 // Offsets 4 to 11 go back as queried, whatever the read-only fields show; a text that is no
 // unsigned number from 0 to 65535 leaves its word as queried.
 TEST_F(ExtBitRateTest, TypedTextsDecideTheFirstFourBytes) {
