@@ -7,12 +7,19 @@
 #include "extern.h"
 #include "quorvel.h"
 
+#include "serial/hex.h"
 #include "win/switches.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
 namespace progtest {
+
+// Packet bytes as the trace shows them.
+inline std::string packetHex(std::span<const std::uint8_t> bytes) {
+    return qpm::serial::hexOrDash(bytes);
+}
 
 class DialogStepsTest : public ProgramTest {
   protected:

@@ -3,6 +3,7 @@
 #include "extern.h"
 #include "quorvel.h"
 
+#include "serial/hex.h"
 #include "win/switches.h"
 
 #include <algorithm>
@@ -15,28 +16,14 @@ namespace progtest {
 
 namespace {
 
-std::string hex(std::span<const std::uint8_t> bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (const std::uint8_t b : bytes) {
-        text += kDigits[b >> 4];
-        text += kDigits[b & 0xF];
-    }
-    return text.empty() ? "-" : text;
-}
-
-std::string functionName(std::uint8_t function) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    return std::string{kDigits[function >> 4], kDigits[function & 0xF], 'h'};
-}
-
 class FakePort : public qpm::serial::Port {
   public:
     explicit FakePort(std::shared_ptr<FakeDriver> driver) : driver_(std::move(driver)) {}
 
     std::uint32_t ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
                         std::span<std::uint8_t> data) override {
-        driver_->calls.push_back(functionName(function) + " parm=" + hex(parm) +
+        driver_->calls.push_back(qpm::serial::hexCode(function) +
+                                 "h parm=" + qpm::serial::hexOrDash(parm) +
                                  " data=" + std::to_string(data.size()));
         auto found = driver_->answers.find(function);
         if (found == driver_->answers.end() || found->second.empty()) {

@@ -40,16 +40,6 @@ const Member kFlags3 = {
 const std::vector<std::uint8_t> kQueried = {0x34, 0x12, 0x78, 0x56, 0x00, 0x00,
                                             0x00, 0x9A, 0xBC, 0xDE, 0xF0, 0x5A};
 
-std::string hex(const std::vector<std::uint8_t>& bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (const std::uint8_t b : bytes) {
-        text += kDigits[b >> 4];
-        text += kDigits[b & 0xF];
-    }
-    return text;
-}
-
 class DcbFlagsTest : public progtest::QueryDialogTest {
   protected:
     void openMember(const Member& m) { open(IDM_DEVICE_CONTROL_BLOCK, m.command); }
@@ -128,7 +118,7 @@ TEST_F(DcbFlagsTest, ByteDecidesTheButtonsAndOkSendsOnlyThatByteChanged) {
         EXPECT_TRUE(fe.saw(c.checked));
         std::vector<std::uint8_t> sent = kQueried;
         sent[m.offset] = c.sent;
-        const std::string set = "53h parm=" + hex(sent) + " data=0";
+        const std::string set = "53h parm=" + progtest::packetHex(sent) + " data=0";
         EXPECT_THAT(driver->calls,
                     ElementsAre("open", "73h parm=- data=12", "73h parm=- data=12", set, set));
         EXPECT_TRUE(fe.saw("dismiss " + std::to_string(m.dialog) + " 1"));

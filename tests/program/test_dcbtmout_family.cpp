@@ -34,16 +34,6 @@ const Member kXonXoff = {1076, 1250, 1251, 1252, 11};
 const std::vector<std::uint8_t> kQueried = {0x34, 0x12, 0x78, 0x56, 0x01, 0x40,
                                             0xD2, 0xFE, 0x00, 0x11, 0x13, 0x5A};
 
-std::string hex(const std::vector<std::uint8_t>& bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (const std::uint8_t b : bytes) {
-        text += kDigits[b >> 4];
-        text += kDigits[b & 0xF];
-    }
-    return text;
-}
-
 class DcbNumbersTest : public progtest::QueryDialogTest {
   protected:
     void openMember(const Member& m) { open(IDM_DEVICE_CONTROL_BLOCK, m.command); }
@@ -144,7 +134,7 @@ TEST_F(DcbNumbersTest, OkStoresTheTypedNumbersAndNothingElse) {
             sent[offset] = value;
         }
         sent.resize(m.sentLength);
-        const std::string set = "53h parm=" + hex(sent) + " data=0";
+        const std::string set = "53h parm=" + progtest::packetHex(sent) + " data=0";
         EXPECT_THAT(driver->calls,
                     ElementsAre("open", "73h parm=- data=12", "73h parm=- data=12", set, set));
         EXPECT_TRUE(fe.saw("dismiss " + std::to_string(m.dialog) + " 1"));
@@ -196,7 +186,7 @@ TEST_F(DcbNumbersTest, FailedQueryShowsTheStorageAndFailedSetKeepsTheDialogOpen)
             sent[9] = 7;
         }
         sent.resize(m.sentLength);
-        const std::string set = "53h parm=" + hex(sent) + " data=0";
+        const std::string set = "53h parm=" + progtest::packetHex(sent) + " data=0";
         EXPECT_EQ(std::ranges::count(driver->calls, set), 4);
         EXPECT_EQ(std::ranges::count(events(), "dismiss " + std::to_string(m.dialog) + " 1"), 1);
     }

@@ -31,13 +31,8 @@ class LineDialogTest : public DialogStepsTest {
                                           data.data(), static_cast<ULONG>(length), &ulDataLen);
             DosClose(hf);
             fe.events.resize(before);
-            static constexpr char kDigits[] = "0123456789abcdef";
-            std::string line =
-                "peek " + name + " " + kDigits[function >> 4] + kDigits[function & 0xF] + "h ";
-            for (const BYTE b : data) {
-                line += kDigits[b >> 4];
-                line += kDigits[b & 0xF];
-            }
+            const std::string line = "peek " + name + " " + qpm::serial::hexCode(function) + "h " +
+                                     qpm::serial::hexOrDash(data);
             fe.events.push_back(rc == 0 ? line : line + " rc=" + std::to_string(rc));
         });
     }
