@@ -22,18 +22,6 @@ qvbench::Ser2net& server() {
     return s;
 }
 
-// ser2net takes its device back at its own pace after a client leaves: a few bounded tries.
-std::unique_ptr<Port> connect(Device& device) {
-    for (int i = 0; i < 50; ++i) {
-        OpenResult opened = device.open();
-        if (opened.rc == kOk) {
-            return std::move(opened.port);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return nullptr;
-}
-
 std::uint32_t request(Port& port, int operation, std::uint64_t round) {
     std::array<std::uint8_t, 4> parm{};
     std::array<std::uint8_t, 4> data{};
@@ -65,7 +53,7 @@ void BM_QuorvelRfc2217(benchmark::State& state) {
         return;
     }
     const auto device = rfc2217::makeDevice("127.0.0.1", server().port());
-    const std::unique_ptr<Port> port = connect(*device);
+    const std::unique_ptr<Port> port = qvbench::openWhenFree(*device);
     if (!port) {
         state.SkipWithError("the RFC 2217 driver cannot connect to ser2net");
         return;

@@ -35,25 +35,13 @@ qvbench::Ser2net& server() {
     return s;
 }
 
-// ser2net takes its device back at its own pace after a client leaves: a few bounded tries.
-std::unique_ptr<Port> connect(Device& device) {
-    for (int i = 0; i < 50; ++i) {
-        OpenResult opened = device.open();
-        if (opened.rc == kOk) {
-            return std::move(opened.port);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return nullptr;
-}
-
 void BM_Rfc2217QueryRoundTrip(benchmark::State& state) {
     if (!server().error().empty()) {
         state.SkipWithError(server().error().c_str());
         return;
     }
     const auto device = rfc2217::makeDevice("127.0.0.1", server().port());
-    const std::unique_ptr<Port> port = connect(*device);
+    const std::unique_ptr<Port> port = qvbench::openWhenFree(*device);
     if (!port) {
         state.SkipWithError("the RFC 2217 driver cannot connect to ser2net");
         return;

@@ -118,4 +118,15 @@ Ser2net::~Ser2net() {
     }
 }
 
+std::unique_ptr<qpm::serial::Port> openWhenFree(qpm::serial::Device& device) {
+    for (int i = 0; i < 50; ++i) {
+        qpm::serial::OpenResult opened = device.open();
+        if (opened.rc == qpm::serial::kOk) {
+            return std::move(opened.port);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return nullptr;
+}
+
 } // namespace qvbench

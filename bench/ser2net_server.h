@@ -4,7 +4,10 @@
 
 #include "pty.h"
 
+#include "serial/port.h"
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 
@@ -33,5 +36,9 @@ class Ser2net {
     pid_t pid_ = -1;
     std::string error_;
 };
+
+// Opens `device`, a port behind the server; ser2net takes its device back at its own pace after
+// a client leaves, so a few bounded tries. Null when every try failed.
+std::unique_ptr<qpm::serial::Port> openWhenFree(qpm::serial::Device& device);
 
 } // namespace qvbench
