@@ -21,7 +21,7 @@ void resetDevices();
 // Receives one line per DosOpen, DosClose and DosDevIOCtl while tracing is on:
 //   open COMn rc=RC / close COMn rc=RC / ioctl COMn FNh parm=HEX data=HEX rc=RC
 class TraceSink {
-public:
+  public:
     virtual ~TraceSink() = default;
     virtual void traceLine(std::string_view line) = 0;
 };

@@ -17,8 +17,8 @@ namespace qpm::serial {
 enum Rc : std::uint32_t {
     kOk = 0,
     kAccessDenied = 5,
-    kBadCommand = 22,   // function unknown, or impossible on this port
-    kDeviceFailure = 31, // I/O error, lost connection, time-out, injected failure
+    kBadCommand = 22,       // function unknown, or impossible on this port
+    kDeviceFailure = 31,    // I/O error, lost connection, time-out, injected failure
     kInvalidParameter = 87, // packet too short for the function, or a value the port cannot take
     kDeviceInUse = 99,
     kNoDevice = 110,
@@ -26,7 +26,7 @@ enum Rc : std::uint32_t {
 
 // One open session on a device.
 class Port {
-public:
+  public:
     virtual ~Port() = default;
 
     // Carries out category-1 function `function`. `parm` is the parameter packet at its maximum
@@ -48,7 +48,7 @@ struct OpenResult {
 
 // One entry of the port map: what stands behind "COMn".
 class Device {
-public:
+  public:
     virtual ~Device() = default;
     virtual OpenResult open() = 0;
     // The URI the device was configured with, for --help and messages.

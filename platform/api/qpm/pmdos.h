@@ -7,12 +7,12 @@
 #define NO_ERROR 0
 #define ERROR_INVALID_FUNCTION 1 // category other than 1
 #define ERROR_ACCESS_DENIED 5
-#define ERROR_INVALID_HANDLE 6   // handle not open
-#define ERROR_BAD_COMMAND 22     // function unknown to the driver or impossible on this port
-#define ERROR_GEN_FAILURE 31     // device failure: I/O error, lost connection, time-out
+#define ERROR_INVALID_HANDLE 6     // handle not open
+#define ERROR_BAD_COMMAND 22       // function unknown to the driver or impossible on this port
+#define ERROR_GEN_FAILURE 31       // device failure: I/O error, lost connection, time-out
 #define ERROR_INVALID_PARAMETER 87 // packet too short, or a value the port cannot take
-#define ERROR_DEVICE_IN_USE 99   // held by another process
-#define ERROR_OPEN_FAILED 110    // no such device
+#define ERROR_DEVICE_IN_USE 99     // held by another process
+#define ERROR_OPEN_FAILED 110      // no such device
 
 // ---- DosOpen ---------------------------------------------------------------------------
 #define FILE_NORMAL 0x0000
@@ -34,9 +34,8 @@ typedef VOID(APIENTRY* PFNEXITLIST)(ULONG);
 APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULONG ulAttribute,
                ULONG fsOpenFlags, ULONG fsOpenMode, PVOID peaop2);
 APIRET DosClose(HFILE hFile);
-APIRET DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams,
-                   ULONG cbParmLenMax, PULONG pcbParmLen, PVOID pData, ULONG cbDataLenMax,
-                   PULONG pcbDataLen);
+APIRET DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams, ULONG cbParmLenMax,
+                   PULONG pcbParmLen, PVOID pData, ULONG cbDataLenMax, PULONG pcbDataLen);
 APIRET DosBeep(ULONG frequency, ULONG duration);
 APIRET DosExitList(ULONG ordercode, PFNEXITLIST pfn);
 [[noreturn]] VOID DosExit(ULONG action, ULONG result);

@@ -12,7 +12,7 @@
 namespace qpm::serial::sim {
 
 struct FailRule {
-    std::uint8_t function = 0;     // every call of this function fails ...
+    std::uint8_t function = 0;         // every call of this function fails ...
     std::uint32_t rc = kDeviceFailure; // ... with this return code, and fills no packet
 };
 
@@ -24,7 +24,7 @@ struct Options {
 };
 
 class Bench {
-public:
+  public:
     Bench();
     ~Bench();
     Bench(const Bench&) = delete;
@@ -35,7 +35,7 @@ public:
     // leaves the cable unplugged until it is added.
     std::unique_ptr<Device> makeDevice(int n, const Options& options);
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> state_;
 };
