@@ -129,7 +129,7 @@ PortUriResult parseSim(std::string_view query) {
 
 PortUriResult parseTty(std::string_view path) {
     if (path.empty()) {
-        return failure("tty: needs the path of a device, e.g. tty:/dev/ttyUSB0");
+        return failure("no device path after tty: (e.g. tty:/dev/ttyUSB0)");
     }
     PortUri uri;
     uri.kind = Kind::kTty;

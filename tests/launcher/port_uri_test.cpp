@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"sim?fail=62h:99999999999",
                 "bad return code \"99999999999\" in fail= (1 to 65535)"},
         BadCase{"sim?fail=62h&fail=41h", "fail= is given twice (list the functions in one fail=)"},
-        BadCase{"tty:", "tty: needs the path of a device, e.g. tty:/dev/ttyUSB0"},
+        BadCase{"tty:", "no device path after tty: (e.g. tty:/dev/ttyUSB0)"},
         BadCase{"rfc2217://localhost", "rfc2217:// needs HOST:PORT, e.g. rfc2217://localhost:2217"},
         BadCase{"rfc2217://:2217", "rfc2217:// needs a host name or address before the port"},
         BadCase{"rfc2217://host:0", "bad TCP port \"0\" in rfc2217:// (1 to 65535)"},
