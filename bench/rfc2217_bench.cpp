@@ -11,6 +11,7 @@
 #include <array>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace {
@@ -18,8 +19,7 @@ namespace {
 using namespace qpm::serial;
 
 qvbench::Ser2net& server() {
-    static qvbench::Ser2net s;
-    return s;
+    return qvbench::sharedSer2net();
 }
 
 std::uint32_t request(Port& port, int operation, std::uint64_t round) {
@@ -48,14 +48,10 @@ std::uint32_t request(Port& port, int operation, std::uint64_t round) {
 constexpr int kRounds = 40;
 
 void BM_QuorvelRfc2217(benchmark::State& state) {
-    if (!server().error().empty()) {
-        state.SkipWithError(server().error().c_str());
-        return;
-    }
-    const auto device = rfc2217::makeDevice("127.0.0.1", server().port());
-    const std::unique_ptr<Port> port = qvbench::openWhenFree(*device);
+    std::string why;
+    const std::unique_ptr<Port> port = qvbench::openDriverOnSharedSer2net(why);
     if (!port) {
-        state.SkipWithError("the RFC 2217 driver cannot connect to ser2net");
+        state.SkipWithError(why.c_str());
         return;
     }
     const auto operation = static_cast<int>(state.range(0));

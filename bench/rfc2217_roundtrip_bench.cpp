@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace {
@@ -31,19 +32,14 @@ using namespace qpm::serial;
 constexpr std::size_t kQuerySize = 10;
 
 qvbench::Ser2net& server() {
-    static qvbench::Ser2net s;
-    return s;
+    return qvbench::sharedSer2net();
 }
 
 void BM_Rfc2217QueryRoundTrip(benchmark::State& state) {
-    if (!server().error().empty()) {
-        state.SkipWithError(server().error().c_str());
-        return;
-    }
-    const auto device = rfc2217::makeDevice("127.0.0.1", server().port());
-    const std::unique_ptr<Port> port = qvbench::openWhenFree(*device);
+    std::string why;
+    const std::unique_ptr<Port> port = qvbench::openDriverOnSharedSer2net(why);
     if (!port) {
-        state.SkipWithError("the RFC 2217 driver cannot connect to ser2net");
+        state.SkipWithError(why.c_str());
         return;
     }
     std::array<std::uint8_t, 2> data{};

@@ -1,5 +1,7 @@
 #include "ser2net_server.h"
 
+#include "serial/rfc2217/rfc2217.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -127,6 +129,25 @@ std::unique_ptr<qpm::serial::Port> openWhenFree(qpm::serial::Device& device) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return nullptr;
+}
+
+Ser2net& sharedSer2net() {
+    static Ser2net server;
+    return server;
+}
+
+std::unique_ptr<qpm::serial::Port> openDriverOnSharedSer2net(std::string& why) {
+    Ser2net& server = sharedSer2net();
+    if (!server.error().empty()) {
+        why = server.error();
+        return nullptr;
+    }
+    const auto device = qpm::serial::rfc2217::makeDevice("127.0.0.1", server.port());
+    std::unique_ptr<qpm::serial::Port> port = openWhenFree(*device);
+    if (!port) {
+        why = "the RFC 2217 driver cannot connect to ser2net";
+    }
+    return port;
 }
 
 } // namespace qvbench

@@ -37,6 +37,13 @@ class Ser2net {
     std::string error_;
 };
 
+// The one server a benchmark executable shares, started on first use.
+Ser2net& sharedSer2net();
+
+// The RFC 2217 driver's port on the shared server; null with `why` set when the server did not
+// start or the driver cannot connect.
+std::unique_ptr<qpm::serial::Port> openDriverOnSharedSer2net(std::string& why);
+
 // Opens `device`, a port behind the server; ser2net takes its device back at its own pace after
 // a client leaves, so a few bounded tries. Null when every try failed.
 std::unique_ptr<qpm::serial::Port> openWhenFree(qpm::serial::Device& device);
