@@ -1,8 +1,45 @@
-// Posting, sending and dispatching messages, and the default window procedure.
+// Messages: the queue, posting, sending and dispatching, and both default procedures.
+#include "win/messages.h"
+
 #include "qpm/pmwin.h"
-#include "win/control_messages.h"
-#include "win/message_queue.h"
+#include "win/controls.h"
 #include "win/services.h"
+
+#include <algorithm>
+
+namespace qpm::win::detail {
+
+std::optional<QMSG> pollMessage() {
+    auto& queue = services().queue;
+    if (!queue.empty()) {
+        const QMSG message = queue.front();
+        queue.pop_front();
+        return message;
+    }
+    FrontEnd* fe = frontEnd();
+    if (fe == nullptr) {
+        QMSG quit{};
+        quit.msg = WM_QUIT;
+        return quit;
+    }
+    fe->waitForGesture();
+    return std::nullopt;
+}
+
+QMSG takeMessage() {
+    for (;;) {
+        if (const auto message = pollMessage()) {
+            return *message;
+        }
+    }
+}
+
+void dropMessagesFor(HWND hwnd) {
+    auto& queue = services().queue;
+    std::erase_if(queue, [hwnd](const QMSG& m) { return m.hwnd == hwnd; });
+}
+
+} // namespace qpm::win::detail
 
 using namespace qpm::win::detail;
 
@@ -37,6 +74,8 @@ BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return TRUE;
 }
 
+// Controls answer their own messages; a window without a procedure gets the default one of its
+// kind.
 MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     Window* window = services().windows.find(hwnd);
     if (window == nullptr) {
@@ -56,6 +95,16 @@ MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 MRESULT WinDefWindowProc(HWND /*hwnd*/, ULONG msg, MPARAM /*mp1*/, MPARAM /*mp2*/) {
     if (msg == WM_CLOSE) {
         WinPostMsg(NULLHANDLE, WM_QUIT, MPVOID, MPVOID);
+    }
+    return nullptr;
+}
+
+// A command ends the dialog with the command's id, as WinDismissDlg would.
+MRESULT WinDefDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM /*mp2*/) {
+    if (msg == WM_COMMAND) {
+        if (Window* dialog = services().windows.find(hwnd, WindowKind::Dialog)) {
+            markDialogEnded(*dialog, SHORT1FROMMP(mp1));
+        }
     }
     return nullptr;
 }

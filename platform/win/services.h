@@ -1,5 +1,6 @@
-// The one state of the window services: handle tables, the message queue, registered classes,
-// the stack of open dialogs, and the links to the front end and the module's resources.
+// The one state of the window services (handle tables, the message queue, registered classes,
+// the stack of open dialogs, the links to the front end and the module's resources) and what
+// tells the front end of a change. Everything else of the window services builds on this.
 #pragma once
 
 #include "qpm/pmtypes.h"
@@ -58,5 +59,8 @@ template <typename Event> void tell(Event&& event) {
         std::forward<Event>(event)(*fe);
     }
 }
+
+// Tells the front end that a control's state (text, check mark, spin index, limit) changed.
+void controlChanged(const Window& control);
 
 } // namespace qpm::win::detail

@@ -1,8 +1,8 @@
+// Copies of the manager's state as the front ends read them.
 #include "win/views.h"
 
 #include "qpm/pmwin.h"
-#include "win/control_messages.h"
-#include "win/control_styles.h"
+#include "win/controls.h"
 #include "win/services.h"
 
 namespace qpm::win {

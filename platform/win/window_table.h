@@ -1,4 +1,5 @@
 // The handle table of the window services: one record per window, dialog and control.
+// It calls nothing: every other part of the window services reads and changes these records.
 #pragma once
 
 #include "qpm/pmtypes.h"
@@ -55,6 +56,13 @@ struct Window {
     DialogState dialog;
     FrameState frame;
 };
+
+// WinDismissDlg and the default dialog procedure only record the result and mark the dialog
+// ended; its modal loop checks the mark and takes the dialog down.
+inline void markDialogEnded(Window& dialog, ULONG result) {
+    dialog.dialog.ended = true;
+    dialog.dialog.result = result;
+}
 
 // Handles are small numbers handed out in order and not reused until the table is cleared, so
 // a message posted to a window that has gone can never reach a newer one.

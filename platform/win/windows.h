@@ -1,4 +1,5 @@
-// Taking windows down: a window goes with everything it holds.
+// The windows: classes, the standard frame window with its client, window texts, finding a
+// window by id, and taking windows down.
 #pragma once
 
 #include "qpm/pmtypes.h"

@@ -1,20 +1,106 @@
-// Modal dialogs: building, initialising, showing, the modal loop and dismissal.
+// Modal dialogs: reading the template, building the dialog's windows from it, initialising,
+// showing, the modal loop and dismissal.
+//
+// Reading a template is one step and creating its windows another, so each can be checked alone.
 #include "qpm/pmwin.h"
-#include "win/dialog_build.h"
-#include "win/dialog_template.h"
-#include "win/focus.h"
-#include "win/message_queue.h"
+#include "win/controls.h"
+#include "win/messages.h"
 #include "win/resource_lookup.h"
 #include "win/services.h"
 #include "win/views.h"
-#include "win/window_lifecycle.h"
+#include "win/windows.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 using namespace qpm::win::detail;
 
 namespace {
+
+// ---- The template, read -------------------------------------------------------------------
+
+struct ControlPlan {
+    std::uint16_t id = 0;
+    std::string text;
+    std::uint32_t style = 0;
+    ControlState state;
+};
+
+struct DialogPlan {
+    std::uint16_t id = 0;
+    std::string title;
+    qpm::res::Box box;
+    std::uint32_t frameFlags = 0;
+    std::vector<ControlPlan> controls; // template order
+};
+
+ControlPlan parseControl(const qpm::res::ControlTemplate& t) {
+    ControlPlan plan;
+    plan.id = t.id;
+    plan.style = t.style;
+    plan.state.kind = t.kind;
+    plan.state.box = t.box;
+    // A spin button shows its array, which the program sets; its template text shows nothing.
+    if (t.kind != qpm::res::ControlKind::SpinButton) {
+        plan.text = std::string{t.text};
+    }
+    if (t.kind == qpm::res::ControlKind::EntryField) {
+        plan.state.textLimit = t.textLimit;
+    }
+    return plan;
+}
+
+DialogPlan parseDialogTemplate(const qpm::res::DialogTemplate& dialogTemplate) {
+    DialogPlan plan;
+    plan.id = dialogTemplate.id;
+    plan.title = std::string{dialogTemplate.title};
+    plan.box = dialogTemplate.box;
+    plan.frameFlags = dialogTemplate.frameFlags;
+    plan.controls.reserve(dialogTemplate.controls.size());
+    for (const qpm::res::ControlTemplate& control : dialogTemplate.controls) {
+        plan.controls.push_back(parseControl(control));
+    }
+    return plan;
+}
+
+// ---- The dialog's windows, built ----------------------------------------------------------
+
+// Creates the dialog window and one control window per planned control, in template order.
+HWND createDialog(const DialogPlan& plan, HWND parent, HWND owner, PFNWP proc) {
+    auto& windows = services().windows;
+    Window dialog;
+    dialog.kind = WindowKind::Dialog;
+    dialog.id = plan.id;
+    dialog.text = plan.title;
+    dialog.frameFlags = plan.frameFlags;
+    dialog.parent = parent;
+    dialog.owner = owner;
+    dialog.proc = proc;
+    dialog.dialog.templateId = plan.id;
+    dialog.dialog.box = plan.box;
+    const HWND hwndDialog = windows.add(std::move(dialog));
+
+    std::vector<HWND> controls;
+    controls.reserve(plan.controls.size());
+    for (const ControlPlan& planned : plan.controls) {
+        Window control;
+        control.kind = WindowKind::Control;
+        control.id = planned.id;
+        control.text = planned.text;
+        control.style = planned.style;
+        control.parent = hwndDialog;
+        control.owner = hwndDialog;
+        control.control = planned.state;
+        controls.push_back(windows.add(std::move(control)));
+    }
+    windows.find(hwndDialog)->dialog.controls = std::move(controls);
+    return hwndDialog;
+}
+
+// ---- The modal dialog ---------------------------------------------------------------------
 
 // Keeps the dialog stack and the handle table sound when an error unwinds through a dialog
 // (a front end that stops the run, the process ending inside a dialog procedure).
@@ -52,11 +138,6 @@ bool hasEnded(HWND hwnd) {
     return dialog == nullptr || dialog->dialog.ended;
 }
 
-void endDialog(Window& dialog, ULONG result) {
-    dialog.dialog.ended = true;
-    dialog.dialog.result = result;
-}
-
 // The mark is checked before the loop starts and after every message or gesture.
 // WM_QUIT ends every open dialog on its way to the main loop: it is put back for the loop
 // below, and this dialog ends as one that could not finish.
@@ -69,7 +150,7 @@ void runModalLoop(HWND hwnd) {
         if (message->msg == WM_QUIT) {
             WinPostMsg(NULLHANDLE, WM_QUIT, message->mp1, message->mp2);
             if (Window* dialog = services().windows.find(hwnd)) {
-                endDialog(*dialog, DID_ERROR);
+                markDialogEnded(*dialog, DID_ERROR);
             }
             return;
         }
@@ -121,13 +202,6 @@ BOOL WinDismissDlg(HWND hwndDlg, ULONG usResult) {
     if (dialog == nullptr) {
         return FALSE;
     }
-    endDialog(*dialog, usResult);
+    markDialogEnded(*dialog, usResult);
     return TRUE;
-}
-
-MRESULT WinDefDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM /*mp2*/) {
-    if (msg == WM_COMMAND) {
-        WinDismissDlg(hwnd, SHORT1FROMMP(mp1));
-    }
-    return nullptr;
 }

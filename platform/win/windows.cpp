@@ -1,12 +1,64 @@
-// Window classes, the standard frame window with its client, window texts and destruction.
+// The windows: classes, the standard frame window with its client, window texts, finding a
+// window by id, and taking windows down (a window goes with everything it holds).
+#include "win/windows.h"
+
 #include "qpm/pmwin.h"
-#include "win/control_messages.h"
+#include "win/messages.h"
 #include "win/resource_lookup.h"
 #include "win/services.h"
-#include "win/window_lifecycle.h"
 
 #include <algorithm>
 #include <string>
+#include <vector>
+
+namespace qpm::win::detail {
+
+namespace {
+
+void detachControl(Window& control) {
+    Window* dialog = services().windows.find(control.parent, WindowKind::Dialog);
+    if (dialog == nullptr) {
+        return;
+    }
+    std::erase(dialog->dialog.controls, control.hwnd);
+    if (dialog->dialog.focus == control.hwnd) {
+        dialog->dialog.focus = NULLHANDLE;
+    }
+}
+
+} // namespace
+
+void destroyWindowTree(HWND hwnd, bool sendDestroy) {
+    auto& s = services();
+    Window* window = s.windows.find(hwnd);
+    if (window == nullptr) {
+        return;
+    }
+    if (sendDestroy && window->proc != nullptr) {
+        window->proc(hwnd, WM_DESTROY, MPVOID, MPVOID);
+        window = s.windows.find(hwnd); // the procedure may have taken it down itself
+        if (window == nullptr) {
+            return;
+        }
+    }
+    std::vector<HWND> held = window->dialog.controls;
+    if (window->frame.client != NULLHANDLE) {
+        held.push_back(window->frame.client);
+    }
+    if (window->kind == WindowKind::Control) {
+        detachControl(*window);
+    }
+    if (s.mainFrame == hwnd) {
+        s.mainFrame = NULLHANDLE;
+    }
+    s.windows.remove(hwnd);
+    dropMessagesFor(hwnd);
+    for (HWND child : held) {
+        destroyWindowTree(child, sendDestroy);
+    }
+}
+
+} // namespace qpm::win::detail
 
 using namespace qpm::win::detail;
 
@@ -131,11 +183,31 @@ BOOL WinDestroyWindow(HWND hwnd) {
     }
     if (window->kind == WindowKind::Dialog && std::ranges::count(s.dialogStack, hwnd) != 0) {
         if (!window->dialog.ended) {
-            window->dialog.ended = true;
-            window->dialog.result = DID_ERROR;
+            markDialogEnded(*window, DID_ERROR);
         }
         return TRUE;
     }
     destroyWindowTree(hwnd);
     return TRUE;
+}
+
+HWND WinWindowFromID(HWND hwndParent, ULONG id) {
+    auto& windows = services().windows;
+    const Window* parent = windows.find(hwndParent);
+    if (parent == nullptr) {
+        return NULLHANDLE;
+    }
+    if (parent->frame.client != NULLHANDLE) {
+        const Window* client = windows.find(parent->frame.client);
+        if (client != nullptr && client->id == id) {
+            return client->hwnd;
+        }
+    }
+    for (HWND hwnd : parent->dialog.controls) {
+        const Window* control = windows.find(hwnd);
+        if (control != nullptr && control->id == id) {
+            return hwnd;
+        }
+    }
+    return NULLHANDLE;
 }

@@ -1,4 +1,4 @@
-// Taking messages from the queue, for WinGetMsg and for every modal loop.
+// The message queue of the window services, for WinGetMsg and for every modal loop.
 #pragma once
 
 #include "qpm/pmtypes.h"
