@@ -17,7 +17,7 @@ VOID MainCommand(MPARAM mp1, MPARAM mp2);
 VOID InitDlgData(VOID);
 SHORT MessageBox(HWND hwndOwner, SHORT idMsg, SHORT fsStyle, BOOL fBeep);
 VOID WinDebugMsg(PUCHAR DebugMsg, HWND hwnd);
-VOID ReportError(APIRET rc, ULONG ulLine, PCSZ pszSourcePath, HWND hwnd);
+VOID ReportError(APIRET rc, REPORTSITE Site, HWND hwnd);
 APIRET DevRequest(ULONG ulFunction, PVOID pParm, ULONG cbParmLenMax, PULONG pcbParmLen, PVOID pData,
                   ULONG cbDataLenMax, PULONG pcbDataLen);
 BOOL CommPortOpen(HWND hwnd);
@@ -74,7 +74,7 @@ APIRET SetBreakOff(HWND hwnd);
 APIRET SetBreakOn(HWND hwnd);
 
 // pollevt: the polled event dialogs' one query and display.
-APIRET InitPolledEvent(PCPOLLEVT pEvt, HWND hwnd);
+APIRET InitPolledEvent(PCPOLLEVT pEvt, REPORTSITE Site, HWND hwnd);
 
 // qcomsts, qxmtsts, qcomerr, qcomevt: polled events.
 MRESULT EXPENTRY QryCommStsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
@@ -100,14 +100,14 @@ APIRET InitModeParams(HWND hwnd);
 APIRET SetModeParams(HWND hwnd);
 
 // dcbcomm: the device control block's read-modify-write, shared by its dialogs.
-APIRET QueryDcb(HWND hwnd);
-APIRET SendDcb(HWND hwnd, ULONG cbParm);
+APIRET QueryDcb(REPORTSITE Site, HWND hwnd);
+APIRET SendDcb(ULONG cbParm, REPORTSITE Site, HWND hwnd);
 USHORT DcbWord(USHORT usOffset);
 VOID PutDcbWord(USHORT usOffset, USHORT usValue);
-APIRET InitDcbFlags(PCDCBFLAGS pDcbFlags, HWND hwnd);
-APIRET SetDcbFlags(PCDCBFLAGS pDcbFlags, HWND hwnd);
-APIRET InitDcbNumbers(PCDCBNUMBERS pNumbers, HWND hwnd);
-APIRET SetDcbNumbers(PCDCBNUMBERS pNumbers, HWND hwnd);
+APIRET InitDcbFlags(PCDCBFLAGS pDcbFlags, REPORTSITE Site, HWND hwnd);
+APIRET SetDcbFlags(PCDCBFLAGS pDcbFlags, REPORTSITE Site, HWND hwnd);
+APIRET InitDcbNumbers(PCDCBNUMBERS pNumbers, REPORTSITE Site, HWND hwnd);
+APIRET SetDcbNumbers(PCDCBNUMBERS pNumbers, REPORTSITE Site, HWND hwnd);
 
 // dcbflgs1, dcbflgs2, dcbflgs3: the handshake, flow control and timeout processing bytes.
 MRESULT EXPENTRY DcbFlags1DlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

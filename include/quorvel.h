@@ -48,6 +48,17 @@ typedef struct _DEVDLG {
 } DEVDLG;
 typedef const DEVDLG* PCDEVDLG;
 
+// Where an error report comes from: the line of the reporting statement and the path of its
+// source file, in the drive-and-backslash form that WinDebugMsg strips to the bare file name.
+typedef struct _REPORTSITE {
+    ULONG ulLine;
+    PCSZ pszSourcePath;
+} REPORTSITE;
+
+// The site of the statement that names it. A shared routine that reports for a dialog takes its
+// site from the dialog's own module, so each report names the module and line of its request.
+#define REPORT_HERE (REPORTSITE{__LINE__, REPORT_SOURCE_DIR __FILE_NAME__})
+
 // The error report of a failing request: its return code, the line of this statement and the
 // name of this source file, shown in the "Debug Message" box owned by `hwnd`.
-#define REPORT_ERROR(rc, hwnd) ReportError((rc), __LINE__, REPORT_SOURCE_DIR __FILE_NAME__, (hwnd))
+#define REPORT_ERROR(rc, hwnd) ReportError((rc), REPORT_HERE, (hwnd))

@@ -22,22 +22,23 @@ MRESULT EXPENTRY SetBrkOnDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return DevDlgProc(&SetBrkOnDlg, hwnd, (USHORT)msg, mp1, mp2);
 }
 
-static APIRET BreakRequest(HWND hwnd, ULONG ulFunction) {
+// Each request routine hands in the site of its own report.
+static APIRET BreakRequest(ULONG ulFunction, REPORTSITE Site, HWND hwnd) {
     APIRET rc;
     BYTE bReply = 0;
     ULONG ulReplyLen = BREAK_DATA_SIZE;
 
     rc = DevRequest(ulFunction, NULL, 0, NULL, &bReply, BREAK_DATA_SIZE, &ulReplyLen);
     if (rc != 0) {
-        REPORT_ERROR(rc, hwnd);
+        ReportError(rc, Site, hwnd);
     }
     return rc;
 }
 
 APIRET SetBreakOff(HWND hwnd) {
-    return BreakRequest(hwnd, ASYNC_SETBREAKOFF);
+    return BreakRequest(ASYNC_SETBREAKOFF, REPORT_HERE, hwnd);
 }
 
 APIRET SetBreakOn(HWND hwnd) {
-    return BreakRequest(hwnd, ASYNC_SETBREAKON);
+    return BreakRequest(ASYNC_SETBREAKON, REPORT_HERE, hwnd);
 }

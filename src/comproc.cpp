@@ -57,10 +57,23 @@ VOID WinDebugMsg(PUCHAR DebugMsg, HWND hwnd) {
     WinMessageBox(HWND_DESKTOP, hwnd, pszText, REPORT_TITLE, 0, MB_OK);
 }
 
-// A report too long for PrintBuf is cut to fit.
-VOID ReportError(APIRET rc, ULONG ulLine, PCSZ pszSourcePath, HWND hwnd) {
-    std::snprintf(PrintBuf, sizeof PrintBuf, "RC=%u Line=%u\nFile: %s", (unsigned)rc,
-                  (unsigned)ulLine, pszSourcePath);
+#define REPORT_FORMAT "RC=%u Line=%u\nFile: %s"
+
+// The program's own paths always fit PrintBuf. A longer one loses its directories before the
+// text is cut to fit, as WinDebugMsg would remove them anyway, so the box still ends in File:
+// and the bare file name whenever that fits.
+VOID ReportError(APIRET rc, REPORTSITE Site, HWND hwnd) {
+    PCSZ pszPath = Site.pszSourcePath;
+    const CHAR* pszLast;
+    int cch;
+
+    cch = std::snprintf(PrintBuf, sizeof PrintBuf, REPORT_FORMAT, (unsigned)rc,
+                        (unsigned)Site.ulLine, pszPath);
+    if (cch < 0 || (size_t)cch >= sizeof PrintBuf) {
+        pszLast = std::strrchr(pszPath, '\\');
+        std::snprintf(PrintBuf, sizeof PrintBuf, REPORT_FORMAT, (unsigned)rc, (unsigned)Site.ulLine,
+                      pszLast != NULL ? pszLast + 1 : pszPath);
+    }
     WinDebugMsg((PUCHAR)PrintBuf, hwnd);
 }
 

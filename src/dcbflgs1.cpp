@@ -32,9 +32,9 @@ MRESULT EXPENTRY DcbFlags1DlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
 }
 
 APIRET InitFlags1Params(HWND hwnd) {
-    return InitDcbFlags(&Flags1, hwnd);
+    return InitDcbFlags(&Flags1, REPORT_HERE, hwnd);
 }
 
 APIRET SetFlags1Params(HWND hwnd) {
-    return SetDcbFlags(&Flags1, hwnd);
+    return SetDcbFlags(&Flags1, REPORT_HERE, hwnd);
 }

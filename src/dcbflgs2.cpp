@@ -33,9 +33,9 @@ MRESULT EXPENTRY DcbFlags2DlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
 }
 
 APIRET InitFlags2Params(HWND hwnd) {
-    return InitDcbFlags(&Flags2, hwnd);
+    return InitDcbFlags(&Flags2, REPORT_HERE, hwnd);
 }
 
 APIRET SetFlags2Params(HWND hwnd) {
-    return SetDcbFlags(&Flags2, hwnd);
+    return SetDcbFlags(&Flags2, REPORT_HERE, hwnd);
 }

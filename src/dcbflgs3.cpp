@@ -33,9 +33,9 @@ MRESULT EXPENTRY DcbFlags3DlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
 }
 
 APIRET InitFlags3Params(HWND hwnd) {
-    return InitDcbFlags(&Flags3, hwnd);
+    return InitDcbFlags(&Flags3, REPORT_HERE, hwnd);
 }
 
 APIRET SetFlags3Params(HWND hwnd) {
-    return SetDcbFlags(&Flags3, hwnd);
+    return SetDcbFlags(&Flags3, REPORT_HERE, hwnd);
 }

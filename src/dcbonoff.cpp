@@ -25,9 +25,9 @@ MRESULT EXPENTRY DcbXonXoffCharDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM 
 }
 
 APIRET InitOnOffReplace(HWND hwnd) {
-    return InitDcbNumbers(&XonXoff, hwnd);
+    return InitDcbNumbers(&XonXoff, REPORT_HERE, hwnd);
 }
 
 APIRET SetOnOffReplaceChars(HWND hwnd) {
-    return SetDcbNumbers(&XonXoff, hwnd);
+    return SetDcbNumbers(&XonXoff, REPORT_HERE, hwnd);
 }

@@ -25,9 +25,9 @@ MRESULT EXPENTRY DcbErrBrkReplaceDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARA
 }
 
 APIRET InitErrBrkReplace(HWND hwnd) {
-    return InitDcbNumbers(&Replacements, hwnd);
+    return InitDcbNumbers(&Replacements, REPORT_HERE, hwnd);
 }
 
 APIRET SetErrBrkReplaceChars(HWND hwnd) {
-    return SetDcbNumbers(&Replacements, hwnd);
+    return SetDcbNumbers(&Replacements, REPORT_HERE, hwnd);
 }

@@ -26,9 +26,9 @@ MRESULT EXPENTRY DcbRdWrTimeoutDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM 
 }
 
 APIRET InitRdWrTmoutVals(HWND hwnd) {
-    return InitDcbNumbers(&Timeouts, hwnd);
+    return InitDcbNumbers(&Timeouts, REPORT_HERE, hwnd);
 }
 
 APIRET SetRdWrTmoutVals(HWND hwnd) {
-    return SetDcbNumbers(&Timeouts, hwnd);
+    return SetDcbNumbers(&Timeouts, REPORT_HERE, hwnd);
 }

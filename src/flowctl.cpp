@@ -66,22 +66,23 @@ APIRET SendByteImmediate(HWND hwnd) {
     return rc;
 }
 
-// 47h and 48h carry no packet; 48h passes a parameter-length variable all the same.
-static APIRET FlowRequest(HWND hwnd, ULONG ulFunction, BOOL fParmLen) {
+// 47h and 48h carry no packet; 48h passes a parameter-length variable all the same. Each request
+// routine hands in the site of its own report.
+static APIRET FlowRequest(ULONG ulFunction, BOOL fParmLen, REPORTSITE Site, HWND hwnd) {
     APIRET rc;
     ULONG ParmPacketLen = 0;
 
     rc = DevRequest(ulFunction, NULL, 0, fParmLen ? &ParmPacketLen : NULL, NULL, 0, NULL);
     if (rc != 0) {
-        REPORT_ERROR(rc, hwnd);
+        ReportError(rc, Site, hwnd);
     }
     return rc;
 }
 
 APIRET SetXoffReceived(HWND hwnd) {
-    return FlowRequest(hwnd, ASYNC_STOPTRANSMIT, FALSE);
+    return FlowRequest(ASYNC_STOPTRANSMIT, FALSE, REPORT_HERE, hwnd);
 }
 
 APIRET SetXonReceived(HWND hwnd) {
-    return FlowRequest(hwnd, ASYNC_STARTTRANSMIT, TRUE);
+    return FlowRequest(ASYNC_STARTTRANSMIT, TRUE, REPORT_HERE, hwnd);
 }

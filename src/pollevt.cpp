@@ -31,8 +31,9 @@ static APIRET QueryPolledEvent(PCPOLLEVT pEvt, PBYTE pbPacket, ULONG* pcbLen) {
 
 // The packet starts as the member's preset (0 for all but the transmit data status), so a query
 // that fills nothing shows that preset rather than whatever memory held. The length variable
-// is set to the packet's width before the request.
-APIRET InitPolledEvent(PCPOLLEVT pEvt, HWND hwnd) {
+// is set to the packet's width before the request. A failure is reported from the member's own
+// module, at `Site`.
+APIRET InitPolledEvent(PCPOLLEVT pEvt, REPORTSITE Site, HWND hwnd) {
     BYTE abPacket[POLL_PACKET_MAX];
     ULONG DataPacketLen = pEvt->cbPacket;
     ULONG ulValue;
@@ -43,7 +44,7 @@ APIRET InitPolledEvent(PCPOLLEVT pEvt, HWND hwnd) {
     abPacket[1] = (BYTE)(pEvt->usPreset >> 8);
     rc = QueryPolledEvent(pEvt, abPacket, &DataPacketLen);
     if (rc != 0) {
-        REPORT_ERROR(rc, hwnd);
+        ReportError(rc, Site, hwnd);
     }
 
     ulValue = abPacket[0];

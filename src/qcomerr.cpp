@@ -22,5 +22,5 @@ MRESULT EXPENTRY QryCommErrDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 }
 
 APIRET InitCommErr(HWND hwnd) {
-    return InitPolledEvent(&CommErr, hwnd);
+    return InitPolledEvent(&CommErr, REPORT_HERE, hwnd);
 }

@@ -27,5 +27,5 @@ MRESULT EXPENTRY QryCommEvtInfoDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM 
 }
 
 APIRET InitCommEvt(HWND hwnd) {
-    return InitPolledEvent(&CommEvt, hwnd);
+    return InitPolledEvent(&CommEvt, REPORT_HERE, hwnd);
 }

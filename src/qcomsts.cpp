@@ -26,5 +26,5 @@ MRESULT EXPENTRY QryCommStsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 }
 
 APIRET Init_Comm_Status(HWND hwnd) {
-    return InitPolledEvent(&CommSts, hwnd);
+    return InitPolledEvent(&CommSts, REPORT_HERE, hwnd);
 }

@@ -12,14 +12,15 @@ MRESULT EXPENTRY QryIoManagDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 }
 
 // Asks one queue into the packet and shows its count and size. A failed request leaves the
-// packet as it was.
-static VOID ShowQueue(ULONG ulFunction, PBYTE pbPacket, ULONG idCount, ULONG idSize, HWND hwnd) {
+// packet as it was and is reported at `Site`, so the two queries have reports of their own.
+static VOID ShowQueue(ULONG ulFunction, PBYTE pbPacket, ULONG idCount, ULONG idSize,
+                      REPORTSITE Site, HWND hwnd) {
     ULONG DataPacketLen = RXQUEUE_SIZE;
     APIRET rc;
 
     rc = DevRequest(ulFunction, NULL, 0, NULL, pbPacket, RXQUEUE_SIZE, &DataPacketLen);
     if (rc != 0) {
-        REPORT_ERROR(rc, hwnd);
+        ReportError(rc, Site, hwnd);
     }
     WinSetDlgItemShort(hwnd, idCount,
                        (USHORT)(pbPacket[RXQUEUE_CCH] | pbPacket[RXQUEUE_CCH + 1] << 8), FALSE);
@@ -33,8 +34,9 @@ static VOID ShowQueue(ULONG ulFunction, PBYTE pbPacket, ULONG idCount, ULONG idS
 APIRET InitQues(HWND hwnd) {
     BYTE abQueue[RXQUEUE_SIZE] = {0};
 
-    ShowQueue(ASYNC_GETINQUECOUNT, abQueue, IDC_QUE_RCV_COUNT, IDC_QUE_RCV_SIZE, hwnd);
-    ShowQueue(ASYNC_GETOUTQUECOUNT, abQueue, IDC_QUE_XMT_COUNT, IDC_QUE_XMT_SIZE, hwnd);
+    ShowQueue(ASYNC_GETINQUECOUNT, abQueue, IDC_QUE_RCV_COUNT, IDC_QUE_RCV_SIZE, REPORT_HERE, hwnd);
+    ShowQueue(ASYNC_GETOUTQUECOUNT, abQueue, IDC_QUE_XMT_COUNT, IDC_QUE_XMT_SIZE, REPORT_HERE,
+              hwnd);
     WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, DID_OK));
     return 0;
 }

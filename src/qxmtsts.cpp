@@ -28,5 +28,5 @@ MRESULT EXPENTRY QryXmtDataStsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM m
 }
 
 APIRET InitXmtDataSts(HWND hwnd) {
-    return InitPolledEvent(&XmtDataSts, hwnd);
+    return InitPolledEvent(&XmtDataSts, REPORT_HERE, hwnd);
 }

@@ -118,19 +118,37 @@ TEST_F(ComprocTest, ErrorReportNamesCodeLineAndBareFileName) {
     EXPECT_EQ(PrintBuf, text);
 }
 
-TEST_F(ComprocTest, ErrorReportTooLongForThePrintBufferIsCutToFit) {
-    // 36 characters before the path leave room for 43 of it: "C:\\D\\" and 38 of the name.
-    const std::string longPath = "C:\\D\\" + std::string(80, 'f');
-    std::memset(PrintBuf, 'x', sizeof PrintBuf);
-    ReportError(4294967295u, 4294967295u, longPath.c_str(), HWND_DESKTOP);
-    const std::string cut = "RC=4294967295 Line=4294967295\nFile: " + std::string(38, 'f');
-    EXPECT_EQ(PrintBuf, cut);
-    EXPECT_THAT(fe.take(), ElementsAre("box \"Debug Message\" \"" + cut + "\" 0"));
-
-    // Cut before the first backslash: no path left to strip.
-    ReportError(1, 2, (std::string(80, 'p') + "\\name").c_str(), HWND_DESKTOP);
-    EXPECT_EQ(std::strlen(PrintBuf), PRINTBUF_SIZE - 1u);
-    EXPECT_EQ(std::strchr(PrintBuf, '\\'), nullptr);
+// A report is cut to fit PrintBuf only after its directories are gone: a long path still ends in
+// File: and the whole bare name whenever that fits, and only a name too long for the box is cut.
+TEST_F(ComprocTest, ErrorReportTooLongForThePrintBufferLosesItsDirectoriesBeforeTheCut) {
+    struct Case {
+        std::string path;
+        APIRET rc;
+        ULONG line;
+        std::string shown;
+    };
+    const std::string seventy =
+        "C:\\QUORVEL\\A\\RATHER\\DEEP\\TREE\\OF\\MANY\\OLDER\\SOURCE\\FOLDERS\\bitrate.cpp";
+    ASSERT_EQ(seventy.size(), 70u);
+    const Case cases[] = {
+        {seventy, 31, 74, "RC=31 Line=74\nFile: bitrate.cpp"},
+        {seventy, 4294967295u, 4294967295u, "RC=4294967295 Line=4294967295\nFile: bitrate.cpp"},
+        // The bare name alone is too long: as much of it as fits.
+        {"C:\\D\\" + std::string(80, 'f'), 4294967295u, 4294967295u,
+         "RC=4294967295 Line=4294967295\nFile: " + std::string(43, 'f')},
+        // No backslash at all: the path is its own bare name.
+        {std::string(80, 'p'), 1, 2, "RC=1 Line=2\nFile: " + std::string(61, 'p')},
+        // Long directories before a backslash that comes too late for the cut.
+        {std::string(80, 'p') + "\\name", 1, 2, "RC=1 Line=2\nFile: name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::memset(PrintBuf, 'x', sizeof PrintBuf);
+        ReportError(c.rc, REPORTSITE{c.line, c.path.c_str()}, HWND_DESKTOP);
+        EXPECT_EQ(PrintBuf, c.shown);
+        EXPECT_LT(std::strlen(PrintBuf), sizeof PrintBuf);
+        EXPECT_THAT(fe.take(), ElementsAre("box \"Debug Message\" \"" + c.shown + "\" 0"));
+    }
 }
 
 TEST_F(ComprocTest, MessageBoxShowsTheMessageWithOrWithoutBeep) {

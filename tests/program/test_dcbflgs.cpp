@@ -127,8 +127,11 @@ TEST_F(DcbFlagsTest, ByteDecidesTheButtonsAndOkSendsOnlyThatByteChanged) {
 
 // A failed query is reported and the buttons show what the shared storage held; a failed set
 // is reported and keeps the dialog open with the operator's choices, and OK sends them again.
+// Both reports name the dialog's own module.
 TEST_F(DcbFlagsTest, FailedQueryShowsTheStorageAndFailedSetKeepsTheDialogOpen) {
-    for (const Member* member : {&kFlags1, &kFlags2, &kFlags3}) {
+    const std::pair<const Member*, std::string> members[] = {
+        {&kFlags1, "dcbflgs1.cpp"}, {&kFlags2, "dcbflgs2.cpp"}, {&kFlags3, "dcbflgs3.cpp"}};
+    for (const auto& [member, module] : members) {
         const Member& m = *member;
         SCOPED_TRACE(m.dialog);
         fresh();
@@ -148,8 +151,8 @@ TEST_F(DcbFlagsTest, FailedQueryShowsTheStorageAndFailedSetKeepsTheDialogOpen) {
         EXPECT_EQ(run(), 0);
         const std::string dialog = "dialog " + std::to_string(m.dialog);
         const std::vector<std::string> boxes = {
-            "box \"Debug Message\" \"RC=31 Line=N\nFile: dcbcomm.cpp\" 0",
-            "box \"Debug Message\" \"RC=87 Line=N\nFile: dcbcomm.cpp\" 0"};
+            "box \"Debug Message\" \"RC=31 Line=N\nFile: " + module + "\" 0",
+            "box \"Debug Message\" \"RC=87 Line=N\nFile: " + module + "\" 0"};
         EXPECT_EQ(linesStarting("box"), boxes);
         // Both OKs send the same packet: the held bytes, the dialog's byte as chosen.
         std::vector<std::string> sets;

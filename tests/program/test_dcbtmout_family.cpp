@@ -143,8 +143,11 @@ TEST_F(DcbNumbersTest, OkStoresTheTypedNumbersAndNothingElse) {
 
 // A failed query is reported and the fields show what the shared storage held; a failed set
 // is reported and keeps the dialog open with the operator's text, and OK sends it again.
+// Both reports name the dialog's own module.
 TEST_F(DcbNumbersTest, FailedQueryShowsTheStorageAndFailedSetKeepsTheDialogOpen) {
-    for (const Member* member : {&kTimeouts, &kReplace, &kXonXoff}) {
+    const std::pair<const Member*, std::string> members[] = {
+        {&kTimeouts, "dcbtmout.cpp"}, {&kReplace, "dcbreplc.cpp"}, {&kXonXoff, "dcbonoff.cpp"}};
+    for (const auto& [member, module] : members) {
         const Member& m = *member;
         SCOPED_TRACE(m.dialog);
         fresh();
@@ -165,8 +168,8 @@ TEST_F(DcbNumbersTest, FailedQueryShowsTheStorageAndFailedSetKeepsTheDialogOpen)
         EXPECT_EQ(run(), 0);
         EXPECT_EQ(linesStarting("box"),
                   (std::vector<std::string>{
-                      "box \"Debug Message\" \"RC=31 Line=N\nFile: dcbcomm.cpp\" 0",
-                      "box \"Debug Message\" \"RC=87 Line=N\nFile: dcbcomm.cpp\" 0"}));
+                      "box \"Debug Message\" \"RC=31 Line=N\nFile: " + module + "\" 0",
+                      "box \"Debug Message\" \"RC=87 Line=N\nFile: " + module + "\" 0"}));
         const std::vector<std::string> shown = linesStarting("entry");
         ASSERT_EQ(shown.size(), 3U);
         EXPECT_THAT(shown[2], ::testing::StartsWith("entry " + std::to_string(m.first) + " \"7\""));

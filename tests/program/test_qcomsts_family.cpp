@@ -133,10 +133,18 @@ TEST_F(PolledEventTest, QueriedValueMarksOneRadioPerRow) {
 
 // A failed query is reported and the dialog opens all the same: all clear, since its packet
 // starts at 0, except the transmit data status, whose preset 0xAA shows False, True, False ...
+// The report names the member's own module.
 TEST_F(PolledEventTest, FailedQueryIsReportedAndShowsThePreset) {
-    const std::pair<const Member*, unsigned> members[] = {
-        {&kCommStatus, 0x00}, {&kXmtStatus, 0xAA}, {&kCommError, 0x00}, {&kCommEvent, 0x00}};
-    for (const auto& [member, shown] : members) {
+    struct Failed {
+        const Member* member;
+        unsigned shown;
+        std::string module;
+    };
+    const Failed members[] = {{&kCommStatus, 0x00, "qcomsts.cpp"},
+                              {&kXmtStatus, 0xAA, "qxmtsts.cpp"},
+                              {&kCommError, 0x00, "qcomerr.cpp"},
+                              {&kCommEvent, 0x00, "qcomevt.cpp"}};
+    for (const auto& [member, shown, module] : members) {
         const Member& m = *member;
         SCOPED_TRACE(m.dialog);
         fresh();
@@ -147,8 +155,9 @@ TEST_F(PolledEventTest, FailedQueryIsReportedAndShowsThePreset) {
         marks(radios(m));
         key({qpm::res::VirtualKey::Esc, qpm::res::kNoModifier}, "Esc");
         EXPECT_EQ(run(), 0);
-        EXPECT_THAT(eventsFrom("box \"Debug Message\" \"RC=31 Line=N\nFile: pollevt.cpp\" 0"),
-                    ElementsAre("box \"Debug Message\" \"RC=31 Line=N\nFile: pollevt.cpp\" 0",
+        const std::string report = "box \"Debug Message\" \"RC=31 Line=N\nFile: " + module + "\" 0";
+        EXPECT_THAT(eventsFrom(report),
+                    ElementsAre(report,
                                 "dialog " + std::to_string(m.dialog) + " \"" + m.title + "\"",
                                 expectedMarks(m, shown), "> key Esc",
                                 "dismiss " + std::to_string(m.dialog) + " 1", "out of gestures"));

@@ -1,6 +1,8 @@
 # Runs one operator script and compares its transcript (standard output) with the expected one.
 #   cmake -DQUORVEL=exe -DSCRIPT=x.script -DTRANSCRIPT=x.transcript -DACTUAL=out -P run_example.cmake
-# A first line `# args: OPTIONS...` gives extra launcher options.
+# A first line `# args: OPTIONS...` gives extra launcher options. The source line in an error
+# report (`Line=N`) is not compared: a comment added above a reporting statement moves it, and
+# the program tests check the lines themselves.
 foreach(var QUORVEL SCRIPT TRANSCRIPT ACTUAL)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "run_example.cmake needs -D${var}=...")
@@ -19,7 +21,9 @@ endif()
 execute_process(COMMAND ${QUORVEL} --script ${SCRIPT} ${args}
                 OUTPUT_VARIABLE actual ERROR_VARIABLE errors RESULT_VARIABLE status)
 file(READ ${TRANSCRIPT} expected)
-if(actual STREQUAL expected)
+string(REGEX REPLACE "Line=[0-9]+" "Line=N" actual_compared "${actual}")
+string(REGEX REPLACE "Line=[0-9]+" "Line=N" expected_compared "${expected}")
+if(actual_compared STREQUAL expected_compared)
   return()
 endif()
 
