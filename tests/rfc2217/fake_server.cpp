@@ -1,5 +1,6 @@
 #include "rfc2217/fake_server.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
@@ -40,6 +41,15 @@ short FakeServer::wait(int fd, short events, Millis limit) {
     pollfd p{fd, events, 0};
     if (::poll(&p, 1, 0) > 0) {
         return p.revents;
+    }
+    // A held answer comes when the clock reaches it, if that is within this wait.
+    if (releaseAt_ && *releaseAt_ <= now_ + limit) {
+        now_ = std::max(now_, *releaseAt_);
+        release();
+        if (::poll(&p, 1, 1000) > 0) {
+            return p.revents;
+        }
+        return 0;
     }
     // Loopback hands bytes over at once; the bounded real wait only covers a slow handshake.
     if (wrote || (events & POLLOUT) != 0) {
@@ -82,9 +92,22 @@ void FakeServer::dropClient() {
         ::close(client_);
         client_ = -1;
     }
+    held_.clear();
+    releaseAt_.reset();
+}
+
+void FakeServer::release() {
+    releaseAt_.reset();
+    const Bytes held = std::move(held_);
+    held_.clear();
+    write(held);
 }
 
 void FakeServer::write(const Bytes& bytes) {
+    if (releaseAt_) {
+        held_.insert(held_.end(), bytes.begin(), bytes.end());
+        return;
+    }
     std::size_t at = 0;
     while (client_ >= 0 && at < bytes.size()) {
         const ssize_t n = ::send(client_, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
@@ -150,6 +173,10 @@ void FakeServer::onSubnegotiation(std::uint8_t option, std::span<const std::uint
 
 void FakeServer::answer(const comport::ServerMessage& request) {
     const auto answered = static_cast<std::uint8_t>(request.code + comport::kServerOffset);
+    if (lateBy.count() > 0) {
+        releaseAt_ = now_ + lateBy;
+        lateBy = Millis{0};
+    }
     switch (fault) {
     case Fault::kNone:
     case Fault::kRefuseComPort:
@@ -165,6 +192,10 @@ void FakeServer::answer(const comport::ServerMessage& request) {
         write({kIac, 0x07});
         return;
     case Fault::kWrongSetting:
+        reply(comport::kSetDataSize, dataSize);
+        return;
+    case Fault::kWrongOnce:
+        fault = Fault::kNone;
         reply(comport::kSetDataSize, dataSize);
         return;
     case Fault::kBadLength:
@@ -190,14 +221,15 @@ void FakeServer::answer(const comport::ServerMessage& request) {
         reply(request.code, rate);
         return;
     case comport::kSetDataSize:
-        if (v >= 5 && v <= 8) {
+        if (v >= 5 && v <= 8 && refusedDataSizes.count(v) == 0) {
             dataSize = v;
         }
         reply(request.code, dataSize);
         return;
     case comport::kSetParity:
         if (v >= comport::parity::kNone && v <= comport::parity::kSpace &&
-            refusedParities.count(v) == 0) {
+            refusedParities.count(v) == 0 && !(keepsParity && parityChanged_)) {
+            parityChanged_ = parityChanged_ || parity != v;
             parity = v;
         }
         reply(request.code, parity);
@@ -209,6 +241,9 @@ void FakeServer::answer(const comport::ServerMessage& request) {
         reply(request.code, stopSize);
         return;
     case comport::kSetControl: {
+        if (silentControls.count(v) != 0) {
+            return;
+        }
         const bool oldDtr = dtr;
         const bool oldRts = rts;
         reply(request.code, control(v));

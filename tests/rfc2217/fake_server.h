@@ -11,6 +11,7 @@
 #include "serial/rfc2217/telnet.h"
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -28,6 +29,8 @@ class FakeServer final : public Clock, private telnet::Sink {
         kCloseMidAnswer, // starts an answer and closes in the middle of it
         kGarbage,        // answers with a byte that is no Telnet command
         kWrongSetting,   // answers every request as if it were about the data size
+        kWrongOnce,      // answers the next request as if it were about the data size, then
+                         // goes on normally
         kBadLength,      // answers the bit rate in three bytes
         kOverlong,       // answers with a subnegotiation that never ends in time
         kRefuseComPort,  // refuses the option itself
@@ -55,6 +58,14 @@ class FakeServer final : public Clock, private telnet::Sink {
     std::set<std::uint32_t> refusedRates;
     std::set<std::uint32_t> refusedParities;
     std::set<std::uint32_t> refusedControls;
+    std::set<std::uint32_t> refusedDataSizes;
+    // SET-CONTROL values it never answers (pyserial's server leaves 13 to 19 so).
+    std::set<std::uint32_t> silentControls;
+    // Once it has changed the parity it keeps that parity, answering it.
+    bool keepsParity = false;
+    // The answer to the next request comes this late, and everything after it behind it, as a
+    // server that answers in order does.
+    Millis lateBy{0};
     // Reports RTS on as CTS, DTR as DSR and DCD, notifying every change.
     bool loopback = false;
 
@@ -87,12 +98,16 @@ class FakeServer final : public Clock, private telnet::Sink {
     void reply(std::uint8_t code, std::uint32_t value);
     void write(const Bytes& bytes);
     void dropClient();
+    void release();
 
     int listener_ = -1;
     int client_ = -1;
     std::uint16_t port_ = 0;
     Millis now_{1000000};
     bool wrote_ = false;
+    bool parityChanged_ = false;
+    Bytes held_;
+    std::optional<Millis> releaseAt_;
     telnet::Decoder decoder_;
 };
 

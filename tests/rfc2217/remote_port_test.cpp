@@ -270,20 +270,15 @@ TEST_F(RemotePortTest, BreakAnswersTheErrorWordWithoutClearingIt) {
     EXPECT_EQ(query(fn::kGetComError, 2), (Bytes{com_error::kFraming, 0}));
 }
 
-// A server that fails a request: that request gets 31, so does every later one of the session,
-// and the next open connects afresh. The time-out runs on the server's clock, not the wall's.
-TEST_F(RemotePortTest, AMisbehavingServerFailsTheRequestAndTheNextOpenStartsAfresh) {
+// A server that breaks the connection or the stream: that request gets 31, so does every later
+// one of the session, and the next open connects afresh.
+TEST_F(RemotePortTest, AServerThatBreaksTheStreamEndsTheSessionAndTheNextOpenStartsAfresh) {
     using F = FakeServer::Fault;
-    for (const F fault : {F::kMute, F::kCloseMidAnswer, F::kGarbage, F::kWrongSetting,
-                          F::kBadLength, F::kOverlong}) {
+    for (const F fault : {F::kCloseMidAnswer, F::kGarbage, F::kBadLength, F::kOverlong}) {
         const int connections = server_->connections;
         server_->fault = fault;
-        const Millis before = server_->now();
         EXPECT_EQ(query(fn::kGetBitRate, 2, kDeviceFailure), (Bytes{0xA5, 0xA5}))
             << static_cast<int>(fault);
-        if (fault == F::kMute) {
-            EXPECT_GE(server_->now() - before, timing_.answer);
-        }
         EXPECT_EQ(query(fn::kGetComStatus, 1, kDeviceFailure), (Bytes{0xA5}));
         EXPECT_EQ(port_->close(), kOk);
 
@@ -292,6 +287,81 @@ TEST_F(RemotePortTest, AMisbehavingServerFailsTheRequestAndTheNextOpenStartsAfre
         EXPECT_EQ(server_->connections, connections + 1);
         EXPECT_EQ(query(fn::kGetBitRate, 2), (Bytes{0x80, 0x25})) << static_cast<int>(fault);
     }
+}
+
+// A server that only fails one request, on a sound connection: that request gets 31 within its
+// time, and the session goes on; an answer that comes late is never taken for a later
+// request's. The time runs on the server's clock, not the wall's.
+TEST_F(RemotePortTest, ARequestTheServerFailsLeavesTheSessionGoingOn) {
+    struct Case {
+        const char* what;
+        void (*arrange)(FakeServer&);
+        std::uint8_t function;
+        Bytes parm;
+        bool timesOut;
+    };
+    const Case cases[] = {
+        {"never answers break on",
+         [](FakeServer& s) { s.silentControls = {ctl::kBreakOn}; },
+         fn::kSetBreakOn,
+         {},
+         true},
+        {"answers one query late",
+         [](FakeServer& s) { s.lateBy = Millis(3000); },
+         fn::kGetBitRate,
+         {},
+         true},
+        {"answers one request for another setting",
+         [](FakeServer& s) { s.fault = FakeServer::Fault::kWrongOnce; },
+         fn::kSetBitRate,
+         {0x60, 0x09},
+         false},
+        {"is mute for one request, then answers again",
+         [](FakeServer& s) { s.fault = FakeServer::Fault::kMute; },
+         fn::kGetLineCtrl,
+         {},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reopen();
+        const int connections = server_->connections;
+        c.arrange(*server_);
+        const Millis before = server_->now();
+        Bytes data(4, 0xA5);
+        EXPECT_EQ(port_->ioctl(c.function, c.parm, data), kDeviceFailure);
+        EXPECT_EQ(data, Bytes(4, 0xA5));
+        const Millis took = server_->now() - before;
+        if (c.timesOut) {
+            EXPECT_EQ(took, timing_.answer);
+        } else {
+            EXPECT_LT(took, timing_.answer);
+        }
+        // The server is well again and its port has moved on: the next answers are its own.
+        server_->fault = FakeServer::Fault::kNone;
+        server_->silentControls.clear();
+        server_->rate = 2400;
+        EXPECT_EQ(query(fn::kGetBitRate, 2), (Bytes{0x60, 0x09}));
+        EXPECT_EQ(query(fn::kGetComStatus, 1), (Bytes{0x00}));
+        EXPECT_EQ(set(fn::kSetBitRate, {0x00, 0x4B}), kOk);
+        EXPECT_EQ(query(fn::kGetBitRate, 2), (Bytes{0x00, 0x4B}));
+        EXPECT_EQ(query(fn::kSetBreakOn, 2), (Bytes{0x00, 0x00}));
+        EXPECT_EQ(query(fn::kSetBreakOff, 2), (Bytes{0x00, 0x00}));
+        EXPECT_EQ(server_->connections, connections);
+        server_->rate = 9600;
+    }
+}
+
+// A server that answers no request at all any more: the fence goes unanswered, and the session
+// ends at the next request that needs the server.
+TEST_F(RemotePortTest, AServerThatAnswersNothingAnyMoreEndsTheSession) {
+    server_->fault = FakeServer::Fault::kMute;
+    EXPECT_EQ(query(fn::kGetBitRate, 2, kDeviceFailure), (Bytes{0xA5, 0xA5}));
+    const Millis before = server_->now();
+    EXPECT_EQ(query(fn::kGetBitRate, 2, kDeviceFailure), (Bytes{0xA5, 0xA5}));
+    EXPECT_EQ(server_->now() - before, timing_.answer);
+    EXPECT_EQ(query(fn::kGetComStatus, 1, kDeviceFailure), (Bytes{0xA5}));
+    EXPECT_EQ(port_->close(), kOk);
 }
 
 TEST_F(RemotePortTest, OpenFailsWhenTheServerIsSilentRefusesTheOptionOrIsGone) {

@@ -1,5 +1,7 @@
 #include "serial/rfc2217/connection.h"
 
+#include "serial/rfc2217/resolver.h"
+
 #include <cerrno>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -10,15 +12,6 @@
 
 namespace qpm::serial::rfc2217 {
 namespace {
-
-struct AddressList {
-    addrinfo* head = nullptr;
-    ~AddressList() {
-        if (head != nullptr) {
-            ::freeaddrinfo(head);
-        }
-    }
-};
 
 // Tries one address; answers the connected socket or -1.
 int connectOne(const addrinfo& a, Clock& clock, Millis deadline) {
@@ -61,15 +54,16 @@ void Connection::acknowledgeNow() {
 
 std::unique_ptr<Connection> Connection::open(const std::string& host, std::uint16_t port,
                                              Clock& clock, Millis deadline) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV;
-    AddressList list;
-    if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &list.head) != 0) {
+    // The lookup is inside the bound too: a resolver that never answers is a server that
+    // cannot be reached in time.
+    const auto addresses = resolve(host, port, clock, deadline);
+    if (!addresses) {
         return nullptr;
     }
-    for (const addrinfo* a = list.head; a != nullptr; a = a->ai_next) {
+    for (const addrinfo* a = addresses->first(); a != nullptr; a = a->ai_next) {
+        if (clock.now() >= deadline) {
+            break;
+        }
         const int fd = connectOne(*a, clock, deadline);
         if (fd >= 0) {
             return std::make_unique<Connection>(fd, clock);
@@ -82,6 +76,23 @@ Connection::Connection(int fd, Clock& clock) : fd_(fd), clock_(clock) {}
 
 Connection::~Connection() {
     ::close(fd_);
+}
+
+long Connection::sendSome(std::span<const std::uint8_t> bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            break;
+        } else {
+            return -1;
+        }
+    }
+    return static_cast<long>(sent);
 }
 
 bool Connection::send(std::span<const std::uint8_t> bytes, Millis deadline) {

@@ -14,7 +14,8 @@ namespace qpm::serial::rfc2217 {
 
 class Connection {
   public:
-    // Connects to host:port before `deadline`; null when the server cannot be reached.
+    // Looks host up and connects to it before `deadline`; null when the server cannot be
+    // reached in time.
     static std::unique_ptr<Connection> open(const std::string& host, std::uint16_t port,
                                             Clock& clock, Millis deadline);
     ~Connection();
@@ -23,6 +24,10 @@ class Connection {
 
     // Sends every byte before `deadline`; false when the stream failed or the time ran out.
     bool send(std::span<const std::uint8_t> bytes, Millis deadline);
+
+    // Sends what the socket takes now, without waiting: the count sent, or -1 when the stream
+    // failed.
+    long sendSome(std::span<const std::uint8_t> bytes);
 
     enum class Received { kBytes, kNothing, kClosed };
     // Reads what has arrived into `buffer`, waiting until `deadline` for the first byte (pass a

@@ -43,22 +43,21 @@ std::unique_ptr<Session> Session::open(const std::string& host, std::uint16_t po
     if (!session->flushReplies()) {
         return nullptr;
     }
-    while (session->alive() && !session->negotiated()) {
+    while (!session->negotiated()) {
         if (session->negotiator_.state(telnet::Negotiator::Side::kUs, telnet::kComPort) ==
                 telnet::Negotiator::State::kNo ||
-            !session->readOnce(deadline)) {
+            session->readOnce(deadline) != Read::kBytes) {
             return nullptr;
         }
     }
-    if (!session->alive() || !session->post(comport::kSetLineStateMask, kLineErrorsWatched) ||
+    if (!session->post(comport::kSetLineStateMask, kLineErrorsWatched) ||
         !session->post(comport::kSetModemStateMask, 0xFF)) {
         return nullptr;
     }
     // The port reports no flow control until a DCB asks for it; the answer to this also fences
     // off whatever the server makes of the masks.
-    std::uint32_t ignored = 0;
-    if (session->exchange(comport::kSetControl, ctl::kFlowNone, ignored, true) !=
-        Outcome::kAnswered) {
+    Request none{comport::kSetControl, ctl::kFlowNone};
+    if (session->exchangeBefore(std::span(&none, 1), true, deadline) != Outcome::kAnswered) {
         return nullptr;
     }
     return session;
@@ -76,31 +75,115 @@ bool Session::negotiated() const {
 
 Session::Outcome Session::exchange(std::uint8_t code, std::uint32_t value, std::uint32_t& answer,
                                    bool tolerant) {
+    Request request{code, value};
+    const Outcome outcome = exchange(std::span(&request, 1), tolerant);
+    if (outcome == Outcome::kAnswered) {
+        answer = *request.answer;
+    }
+    return outcome;
+}
+
+Session::Outcome Session::exchange(std::span<Request> batch, bool tolerant) {
     pump();
+    return exchangeBefore(batch, tolerant, clock_.now() + timing_.answer);
+}
+
+namespace {
+
+bool answered(std::span<const Session::Request> batch) {
+    for (const Session::Request& r : batch) {
+        if (!r.answer) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+Session::Outcome Session::exchangeBefore(std::span<Request> batch, bool tolerant, Millis deadline) {
     if (!alive()) {
         return Outcome::kFailed;
     }
+    // An earlier request failed: its answer may still come, and must not be taken for one of
+    // these.
+    if (fence_ && !awaitFence(deadline)) {
+        end(); // the server answers nothing at all any more
+        return Outcome::kFailed;
+    }
     std::vector<std::uint8_t> bytes;
-    comport::appendMessage(bytes, code, value);
-    const Millis deadline = clock_.now() + timing_.answer;
-    if (!connection_->send(bytes, deadline)) {
+    for (Request& r : batch) {
+        r.answer.reset();
+        comport::appendMessage(bytes, r.code, r.value);
+    }
+    if (!send(bytes, deadline)) {
         end();
         return Outcome::kFailed;
     }
-    awaited_ = Awaited{code, value, tolerant, std::nullopt, false};
-    while (alive() && !awaited_->answer && !awaited_->wrong) {
-        if (!readOnce(deadline)) {
+    awaited_ = Awaited{batch, tolerant, false};
+    while (alive() && !awaited_->wrong && !answered(batch)) {
+        const Read read = readOnce(deadline);
+        if (read == Read::kEnded) {
             end();
+        } else if (read == Read::kTimeUp) {
+            break;
         }
     }
-    const Awaited done = *awaited_;
+    const bool wrong = awaited_->wrong;
     awaited_.reset();
-    if (!alive() || done.wrong || !done.answer) {
-        end();
+    if (!alive()) {
         return Outcome::kFailed;
     }
-    answer = *done.answer;
-    return Outcome::kAnswered;
+    if (!wrong && answered(batch)) {
+        return Outcome::kAnswered;
+    }
+    // The connection is sound and only this request failed: the session goes on behind a
+    // fence.
+    if (!raiseFence(batch)) {
+        end();
+    }
+    return Outcome::kFailed;
+}
+
+bool Session::raiseFence(std::span<const Request> lost) {
+    // A query every server answers, about a setting none of the lost answers is about. Servers
+    // answer the option's messages in the order they came (ser2net answers Telnet's own TIMING-
+    // MARK at once, ahead of com port answers still pending, so that cannot fence them off).
+    for (const std::uint8_t code : {comport::kSetBaudRate, comport::kSetDataSize,
+                                    comport::kSetParity, comport::kSetStopSize}) {
+        bool free = true;
+        for (const Request& r : lost) {
+            free = free && (r.answer || r.code != code);
+        }
+        if (free) {
+            fence_ = code;
+            comport::appendMessage(outbox_, code, comport::kQuery);
+            // Sent now, so that its answer comes while the program does other things.
+            const long sent = connection_->sendSome(outbox_);
+            if (sent < 0) {
+                return false;
+            }
+            outbox_.erase(outbox_.begin(), outbox_.begin() + sent);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Session::awaitFence(Millis deadline) {
+    std::vector<std::uint8_t> nothing;
+    if (!send(nothing, deadline)) {
+        return false;
+    }
+    while (alive() && fence_) {
+        const Read read = readOnce(deadline);
+        if (read == Read::kEnded) {
+            end();
+        } else if (read == Read::kTimeUp) {
+            return false;
+        }
+    }
+    return alive();
 }
 
 bool Session::post(std::uint8_t code, std::uint32_t value) {
@@ -109,7 +192,7 @@ bool Session::post(std::uint8_t code, std::uint32_t value) {
     }
     std::vector<std::uint8_t> bytes;
     comport::appendMessage(bytes, code, value);
-    if (!connection_->send(bytes, clock_.now() + timing_.answer)) {
+    if (!send(bytes, clock_.now() + timing_.answer)) {
         end();
         return false;
     }
@@ -123,41 +206,70 @@ bool Session::sendData(std::span<const std::uint8_t> data) {
     }
     std::vector<std::uint8_t> bytes;
     telnet::appendData(bytes, data);
-    if (!connection_->send(bytes, clock_.now() + timing_.answer)) {
+    if (outbox_.size() + bytes.size() > kOutboxSize) {
+        return false; // the server has taken nothing for a while: the byte cannot be queued
+    }
+    outbox_.insert(outbox_.end(), bytes.begin(), bytes.end());
+    const long sent = connection_->sendSome(outbox_);
+    if (sent < 0) {
         end();
         return false;
     }
+    outbox_.erase(outbox_.begin(), outbox_.begin() + sent);
     return true;
 }
 
+bool Session::send(std::vector<std::uint8_t>& bytes, Millis deadline) {
+    // What waits in the outbox was written earlier and goes first.
+    if (!outbox_.empty()) {
+        bytes.insert(bytes.begin(), outbox_.begin(), outbox_.end());
+        outbox_.clear();
+    }
+    return bytes.empty() || connection_->send(bytes, deadline);
+}
+
 void Session::pump() {
+    if (alive() && !outbox_.empty()) {
+        const long sent = connection_->sendSome(outbox_);
+        if (sent < 0) {
+            end();
+            return;
+        }
+        outbox_.erase(outbox_.begin(), outbox_.begin() + sent);
+    }
+    // A flooding server cannot hold the caller up for ever: a bounded number of reads.
     const Millis past = clock_.now() - Millis(1);
     for (int i = 0; i < kPumpReads && alive(); ++i) {
-        std::array<std::uint8_t, kReadChunk> buffer{};
-        std::size_t count = 0;
-        const auto got = connection_->receive(buffer, count, past);
-        if (got == Connection::Received::kNothing) {
-            return;
-        }
-        if (got == Connection::Received::kClosed) {
+        const Read read = take(past);
+        if (read == Read::kEnded) {
             end();
-            return;
         }
-        decoder_.feed(std::span(buffer).first(count), *this);
-        if (broken_ || !flushReplies()) {
-            end();
+        if (read != Read::kBytes) {
+            return;
         }
     }
 }
 
-bool Session::readOnce(Millis deadline) {
+Session::Read Session::readOnce(Millis deadline) {
+    if (clock_.now() >= deadline) {
+        return Read::kTimeUp;
+    }
+    return take(deadline);
+}
+
+Session::Read Session::take(Millis deadline) {
     std::array<std::uint8_t, kReadChunk> buffer{};
     std::size_t count = 0;
-    if (connection_->receive(buffer, count, deadline) != Connection::Received::kBytes) {
-        return false;
+    switch (connection_->receive(buffer, count, deadline)) {
+    case Connection::Received::kNothing:
+        return Read::kTimeUp;
+    case Connection::Received::kClosed:
+        return Read::kEnded;
+    case Connection::Received::kBytes:
+        break;
     }
     decoder_.feed(std::span(buffer).first(count), *this);
-    return !broken_ && flushReplies();
+    return !broken_ && flushReplies() ? Read::kBytes : Read::kEnded;
 }
 
 bool Session::flushReplies() {
@@ -228,16 +340,33 @@ void Session::onSubnegotiation(std::uint8_t option, std::span<const std::uint8_t
     default:
         break;
     }
-    if (!awaited_) {
-        return; // an answer nobody waits for (to a mask, say): nothing to do with it
-    }
-    if (message->code == awaited_->code) {
-        if (message->code == comport::kSetControl &&
-            controlGroup(message->value) != controlGroup(awaited_->value)) {
-            return; // about another group of values: not this request's answer
+    if (fence_) {
+        // Before the fence's own answer, every answer is a late one of a failed request.
+        if (message->code == *fence_) {
+            fence_.reset();
         }
-        awaited_->answer = message->value;
-    } else if (!awaited_->tolerant) {
+        return;
+    }
+    if (awaited_) {
+        takeAnswer(*message);
+    }
+    // Otherwise an answer nobody waits for (to a mask, say): nothing to do with it.
+}
+
+void Session::takeAnswer(const comport::ServerMessage& message) {
+    if (answered(awaited_->batch)) {
+        return; // the batch is complete: what follows is nobody's answer
+    }
+    for (Request& r : awaited_->batch) {
+        if (!r.answer && r.code == message.code &&
+            (message.code != comport::kSetControl ||
+             controlGroup(message.value) == controlGroup(r.value))) {
+            r.answer = message.value;
+            return;
+        }
+    }
+    // About another group of SET-CONTROL values: not an answer to this batch.
+    if (message.code != comport::kSetControl && !awaited_->tolerant) {
         awaited_->wrong = true;
     }
 }

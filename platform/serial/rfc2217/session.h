@@ -1,7 +1,13 @@
 // One connection to an RFC 2217 server, from the Telnet negotiation to the close: requests that
-// wait a bounded time for their answer, and the server's notifications and data kept as they
-// arrive. Any failure of the server (silence, a close, a broken stream, an answer for another
-// setting) ends the session for good; the next open makes a new one.
+// wait a bounded time for their answers, and the server's notifications and data kept as they
+// arrive.
+//
+// A server that breaks the connection (closes it, breaks the Telnet stream, sends a message the
+// option does not have) ends the session for good; the next open makes a new one. A server that
+// only fails one request (no answer in time, an answer about another setting) fails that
+// request, and the session goes on behind a fence: answers carry no request number, so before
+// the next request the session asks a question the late answer cannot be mistaken for and drops
+// every answer that arrives before the server's reply to it.
 #pragma once
 
 #include "serial/rfc2217/clock.h"
@@ -22,26 +28,40 @@ namespace qpm::serial::rfc2217 {
 class Session final : private telnet::Sink {
   public:
     static constexpr std::size_t kQueueSize = 1024;
+    // Bytes of 44h that the socket could not take at once and that wait to go ahead of the
+    // next message.
+    static constexpr std::size_t kOutboxSize = 1024;
 
-    // Connects, negotiates the options and sets the notification masks; null when the server
-    // cannot be reached or does not speak the Com Port Control Option in time.
+    // Connects, negotiates the options and sets the notification masks, all within the connect
+    // time; null when the server cannot be reached or does not speak the Com Port Control
+    // Option in time.
     static std::unique_ptr<Session> open(const std::string& host, std::uint16_t port, Clock& clock,
                                          Timing timing);
     Session(std::unique_ptr<Connection> connection, Clock& clock, Timing timing);
 
     bool alive() const { return connection_ != nullptr; }
 
+    // One message of the option and, once it has come, the server's answer to it.
+    struct Request {
+        std::uint8_t code = 0;
+        std::uint32_t value = 0;
+        std::optional<std::uint32_t> answer{};
+    };
     enum class Outcome { kAnswered, kFailed };
-    // Sends `code` with `value` and waits for the server's answer to that code; `answer` gets
-    // the answered value. For SET-CONTROL an answer about another group of values (flow, break,
-    // DTR, RTS) is not this request's. With `tolerant`, answers for other codes are passed over
-    // instead of ending the session: a fence after messages some servers answer and others do
-    // not.
+    // Sends every request of `batch` at once and then collects the answers, all within one
+    // answer time: a call that changes several settings costs one round trip. Answers are
+    // matched in order per code; for SET-CONTROL an answer about another group of values
+    // (flow, break, DTR, RTS) is not a request's answer. With `tolerant`, answers for codes
+    // the batch does not hold are passed over instead of failing it: a fence after messages
+    // some servers answer and others do not.
+    Outcome exchange(std::span<Request> batch, bool tolerant = false);
+    // The same for one request; `answer` gets the answered value.
     Outcome exchange(std::uint8_t code, std::uint32_t value, std::uint32_t& answer,
                      bool tolerant = false);
     // Sends a message that has no answer.
     bool post(std::uint8_t code, std::uint32_t value);
-    // Sends data bytes in the stream.
+    // Sends data bytes in the stream without ever waiting: what the socket cannot take now goes
+    // ahead of the next message. False when the stream failed or the outbox is full.
     bool sendData(std::span<const std::uint8_t> bytes);
     // Takes in what the server has sent so far, without waiting.
     void pump();
@@ -53,6 +73,7 @@ class Session final : private telnet::Sink {
     std::uint16_t takeEvents();
     void addEvents(std::uint16_t events) { events_ |= events; }
     std::size_t queued() const { return queue_.size(); }
+    std::size_t unsent() const { return outbox_.size(); }
     bool suspendedByServer() const { return suspended_; }
 
   private:
@@ -62,12 +83,25 @@ class Session final : private telnet::Sink {
     void onSubnegotiation(std::uint8_t option, std::span<const std::uint8_t> body) override;
     void onViolation(telnet::Violation what) override;
 
+    Outcome exchangeBefore(std::span<Request> batch, bool tolerant, Millis deadline);
+    void takeAnswer(const comport::ServerMessage& message);
     void notifyLineState(std::uint8_t state);
     void notifyModemState(std::uint8_t state);
     bool negotiated() const;
-    // Reads once, waiting until `deadline`; false when the stream ended or the time ran out.
-    bool readOnce(Millis deadline);
+
+    enum class Read { kBytes, kTimeUp, kEnded };
+    // Reads once, waiting until `deadline` but never past it: a server that sends without
+    // pause cannot hold a wait beyond its bound.
+    Read readOnce(Millis deadline);
+    // Reads once, waiting until `deadline` for the first byte; a deadline in the past takes only
+    // what is there.
+    Read take(Millis deadline);
+    bool send(std::vector<std::uint8_t>& bytes, Millis deadline);
     bool flushReplies();
+    // After a failed request on a sound connection: the question that fences off its late
+    // answers. False when no fence can be put up (the session is then over).
+    bool raiseFence(std::span<const Request> lost);
+    bool awaitFence(Millis deadline);
     void end();
 
     std::unique_ptr<Connection> connection_;
@@ -76,16 +110,17 @@ class Session final : private telnet::Sink {
     telnet::Decoder decoder_;
     telnet::Negotiator negotiator_;
     std::vector<std::uint8_t> replies_;
+    std::vector<std::uint8_t> outbox_;
     bool broken_ = false;
 
     struct Awaited {
-        std::uint8_t code = 0;
-        std::uint32_t value = 0;
+        std::span<Request> batch;
         bool tolerant = false;
-        std::optional<std::uint32_t> answer;
         bool wrong = false;
     };
     std::optional<Awaited> awaited_;
+    // The code whose answer ends the fence; every answer before it is dropped.
+    std::optional<std::uint8_t> fence_;
 
     std::vector<std::uint8_t> queue_;
     std::optional<std::uint8_t> modemSeen_;
