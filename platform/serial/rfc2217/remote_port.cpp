@@ -1,6 +1,6 @@
 #include "serial/rfc2217/remote_port.h"
 
-#include <algorithm>
+#include "serial/line_rules.h"
 
 namespace qpm::serial::rfc2217 {
 namespace {
@@ -21,11 +21,6 @@ DcbInfo initialDcb() {
     return d;
 }
 
-template <class T> std::uint32_t answer(const T& packet, std::span<std::uint8_t> data) {
-    encode(packet, data);
-    return kOk;
-}
-
 std::uint8_t toOptionParity(std::uint8_t parity) {
     return static_cast<std::uint8_t>(parity + comport::parity::kNone);
 }
@@ -37,47 +32,7 @@ std::uint8_t toOptionStop(std::uint8_t stop) {
     return stop == stop_bits::kOne ? comport::stop_size::kOne : comport::stop_size::kTwo;
 }
 
-bool lineAcceptable(const LineSettings& s) {
-    if (s.bDataBits < 5 || s.bDataBits > 8 || s.bParity > parity::kSpace ||
-        s.bStopBits > stop_bits::kTwo) {
-        return false;
-    }
-    // A UART takes two stop bits with 5 data bits as one and a half, and one and a half only
-    // with 5 data bits.
-    if (s.bDataBits == 5 && s.bStopBits == stop_bits::kTwo) {
-        return false;
-    }
-    return !(s.bDataBits > 5 && s.bStopBits == stop_bits::kOneAndHalf);
-}
-
 } // namespace
-
-const RemotePort::Route RemotePort::kRoutes[] = {
-    {fn::kSetBitRate, &RemotePort::setBitRate},
-    {fn::kSetLineCtrl, &RemotePort::setLineCtrl},
-    {fn::kExtSetBitRate, &RemotePort::extSetBitRate},
-    {fn::kTransmitImmediate, &RemotePort::transmitImmediate},
-    {fn::kSetBreakOff, &RemotePort::setBreakOff},
-    {fn::kSetModemCtrl, &RemotePort::setModemCtrl},
-    {fn::kStopTransmit, &RemotePort::stopTransmit},
-    {fn::kStartTransmit, &RemotePort::startTransmit},
-    {fn::kSetBreakOn, &RemotePort::setBreakOn},
-    {fn::kSetDcbInfo, &RemotePort::setDcbInfo},
-    {fn::kSetEnhancedMode, &RemotePort::setEnhancedMode},
-    {fn::kGetBitRate, &RemotePort::getBitRate},
-    {fn::kGetLineCtrl, &RemotePort::getLineCtrl},
-    {fn::kExtGetBitRate, &RemotePort::extGetBitRate},
-    {fn::kGetComStatus, &RemotePort::getComStatus},
-    {fn::kGetTransmitStatus, &RemotePort::getTransmitStatus},
-    {fn::kGetModemOutput, &RemotePort::getModemOutput},
-    {fn::kGetModemInput, &RemotePort::getModemInput},
-    {fn::kGetInQueue, &RemotePort::getInQueue},
-    {fn::kGetOutQueue, &RemotePort::getOutQueue},
-    {fn::kGetComError, &RemotePort::getComError},
-    {fn::kGetComEvent, &RemotePort::getComEvent},
-    {fn::kGetDcbInfo, &RemotePort::getDcbInfo},
-    {fn::kGetEnhancedMode, &RemotePort::getEnhancedMode},
-};
 
 RemotePort::RemotePort(std::unique_ptr<Session> session)
     : session_(std::move(session)), dcb_(initialDcb()), outboundFlow_(ctl::kFlowNone),
@@ -92,25 +47,13 @@ std::uint32_t RemotePort::close() {
 
 std::uint32_t RemotePort::ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
                                 std::span<std::uint8_t> data) {
-    const FunctionLayout* layout = layoutOf(function);
-    if (layout == nullptr) {
-        return kBadCommand;
-    }
-    if (parm.size() < layout->parmMin || data.size() < layout->dataMin) {
-        return kInvalidParameter;
-    }
-    // A lost server stays lost for this session; the next open connects afresh.
-    if (!session_ || !session_->alive()) {
-        return kDeviceFailure;
-    }
-    // The answer never needs more than the layout; a shorter packet gets what it holds.
-    data = data.first(std::min(data.size(), layout->dataLength));
-    for (const Route& route : kRoutes) {
-        if (route.function == function) {
-            return (this->*route.handler)(parm, data);
+    return dispatch(function, parm, data, [this](auto on, auto&... packets) -> std::uint32_t {
+        // A lost server stays lost for this session; the next open connects afresh.
+        if (!session_ || !session_->alive()) {
+            return kDeviceFailure;
         }
-    }
-    return kBadCommand;
+        return handle(on, packets...);
+    });
 }
 
 // ---- Exchanges with the server ------------------------------------------------------------
@@ -164,41 +107,41 @@ std::uint32_t RemotePort::queryRate(std::uint16_t& rate) {
 
 // ---- Bit rate and line --------------------------------------------------------------------
 
-std::uint32_t RemotePort::setBitRate(Parm parm, Data) {
-    return setRate(decode<BitRate>(parm)->usBitRate);
+std::uint32_t RemotePort::handle(On<fn::kSetBitRate>, const BitRate& parm) {
+    return setRate(parm.usBitRate);
 }
 
-std::uint32_t RemotePort::getBitRate(Parm, Data data) {
+std::uint32_t RemotePort::handle(On<fn::kGetBitRate>, BitRate& out) {
     std::uint16_t rate = 0;
-    const std::uint32_t rc = queryRate(rate);
-    return rc != kOk ? rc : answer(BitRate{rate}, data);
+    if (const std::uint32_t rc = queryRate(rate); rc != kOk) {
+        return rc;
+    }
+    out = BitRate{rate};
+    return kOk;
 }
 
 // The option carries whole rates only: any fraction is refused.
-std::uint32_t RemotePort::extSetBitRate(Parm parm, Data) {
-    const auto p = decode<ExtBitRate>(parm);
-    if (p->FractCurrentBitRate != 0 || p->bAlignCurrent != 0) {
+std::uint32_t RemotePort::handle(On<fn::kExtSetBitRate>, const ExtBitRate& parm) {
+    if (parm.FractCurrentBitRate != 0 || parm.bAlignCurrent != 0) {
         return kInvalidParameter;
     }
-    return setRate(p->CurrentBitRate);
+    return setRate(parm.CurrentBitRate);
 }
 
-std::uint32_t RemotePort::extGetBitRate(Parm, Data data) {
+std::uint32_t RemotePort::handle(On<fn::kExtGetBitRate>, QryExBitRate& out) {
     std::uint16_t rate = 0;
     const std::uint32_t rc = queryRate(rate);
     if (rc != kOk) {
         return rc;
     }
-    QryExBitRate q{};
-    q.CurrentBitRate = rate;
-    q.MinimumBitRate = kMinRate;
-    q.MaxBitRate = kMaxRate;
-    return answer(q, data);
+    out.CurrentBitRate = rate;
+    out.MinimumBitRate = kMinRate;
+    out.MaxBitRate = kMaxRate;
+    return kOk;
 }
 
-std::uint32_t RemotePort::setLineCtrl(Parm parm, Data) {
-    const auto p = decode<LineSettings>(parm);
-    if (!lineAcceptable(*p)) {
+std::uint32_t RemotePort::handle(On<fn::kSetLineCtrl>, const LineSettings& parm) {
+    if (!lineAcceptable(parm)) {
         return kInvalidParameter;
     }
     std::uint32_t oldStop = 0;
@@ -212,14 +155,14 @@ std::uint32_t RemotePort::setLineCtrl(Parm parm, Data) {
     // Stop size first: it is the setting servers most often cannot make, and then nothing
     // has changed yet.
     const Step steps[] = {
-        {comport::kSetStopSize, toOptionStop(p->bStopBits), oldStop},
-        {comport::kSetParity, toOptionParity(p->bParity), oldParity},
-        {comport::kSetDataSize, p->bDataBits, oldData},
+        {comport::kSetStopSize, toOptionStop(parm.bStopBits), oldStop},
+        {comport::kSetParity, toOptionParity(parm.bParity), oldParity},
+        {comport::kSetDataSize, parm.bDataBits, oldData},
     };
     return apply(steps);
 }
 
-std::uint32_t RemotePort::getLineCtrl(Parm, Data data) {
+std::uint32_t RemotePort::handle(On<fn::kGetLineCtrl>, LineControl& out) {
     std::uint32_t size = 0;
     std::uint32_t par = 0;
     std::uint32_t stop = 0;
@@ -247,13 +190,14 @@ std::uint32_t RemotePort::getLineCtrl(Parm, Data data) {
         return kDeviceFailure;
     }
     lc.fTransBreak = breakOn_ ? 1 : 0;
-    return answer(lc, data);
+    out = lc;
+    return kOk;
 }
 
 // ---- Transmitter and break ----------------------------------------------------------------
 
-std::uint32_t RemotePort::transmitImmediate(Parm parm, Data) {
-    const std::uint8_t byte = decode<TransmitImmediate>(parm)->bChar;
+std::uint32_t RemotePort::handle(On<fn::kTransmitImmediate>, const TransmitImmediate& parm) {
+    const std::uint8_t byte = parm.bChar;
     if (!session_->sendData(std::span(&byte, 1))) {
         return kDeviceFailure;
     }
@@ -274,15 +218,15 @@ std::uint32_t RemotePort::suspend(bool on) {
     return kOk;
 }
 
-std::uint32_t RemotePort::stopTransmit(Parm, Data) {
+std::uint32_t RemotePort::handle(On<fn::kStopTransmit>) {
     return suspend(true);
 }
 
-std::uint32_t RemotePort::startTransmit(Parm, Data) {
+std::uint32_t RemotePort::handle(On<fn::kStartTransmit>) {
     return suspend(false);
 }
 
-std::uint32_t RemotePort::setBreak(bool on, Data data) {
+std::uint32_t RemotePort::setBreak(bool on, ComError& out) {
     const std::uint8_t value = on ? ctl::kBreakOn : ctl::kBreakOff;
     const std::uint8_t undo = breakOn_ ? ctl::kBreakOn : ctl::kBreakOff;
     const Step step{comport::kSetControl, value, undo};
@@ -292,26 +236,25 @@ std::uint32_t RemotePort::setBreak(bool on, Data data) {
     }
     breakOn_ = on;
     session_->pump();
-    encodePrefix(ComError{session_->errors()}, data);
+    out = ComError{session_->errors()};
     return kOk;
 }
 
-std::uint32_t RemotePort::setBreakOn(Parm, Data data) {
-    return setBreak(true, data);
+std::uint32_t RemotePort::handle(On<fn::kSetBreakOn>, ComError& out) {
+    return setBreak(true, out);
 }
 
-std::uint32_t RemotePort::setBreakOff(Parm, Data data) {
-    return setBreak(false, data);
+std::uint32_t RemotePort::handle(On<fn::kSetBreakOff>, ComError& out) {
+    return setBreak(false, out);
 }
 
 // ---- Modem signals ------------------------------------------------------------------------
 
 // Only the signals that change are sent, so a request issued twice costs one exchange. The data
 // packet receives the COM error word, which stays pending for 6Dh.
-std::uint32_t RemotePort::setModemCtrl(Parm parm, Data data) {
-    const auto p = decode<ModemStatus>(parm);
-    const auto raise = static_cast<std::uint8_t>(p->fbModemOn & modem_out::kSignals);
-    const auto keep = static_cast<std::uint8_t>(p->fbModemOff & modem_out::kSignals);
+std::uint32_t RemotePort::handle(On<fn::kSetModemCtrl>, const ModemStatus& parm, ComError& out) {
+    const auto raise = static_cast<std::uint8_t>(parm.fbModemOn & modem_out::kSignals);
+    const auto keep = static_cast<std::uint8_t>(parm.fbModemOff & modem_out::kSignals);
     if ((raise & ~keep) != 0) {
         return kInvalidParameter; // the same signal raised and dropped
     }
@@ -332,22 +275,24 @@ std::uint32_t RemotePort::setModemCtrl(Parm parm, Data data) {
     }
     outputs_ = next;
     session_->pump();
-    encodePrefix(ComError{session_->errors()}, data);
+    out = ComError{session_->errors()};
     return kOk;
 }
 
-std::uint32_t RemotePort::getModemOutput(Parm, Data data) {
-    return answer(ModemOutput{outputs_}, data);
+std::uint32_t RemotePort::handle(On<fn::kGetModemOutput>, ModemOutput& out) {
+    out = ModemOutput{outputs_};
+    return kOk;
 }
 
-std::uint32_t RemotePort::getModemInput(Parm, Data data) {
+std::uint32_t RemotePort::handle(On<fn::kGetModemInput>, ModemInput& out) {
     session_->pump();
-    return answer(ModemInput{session_->modemLines()}, data);
+    out = ModemInput{session_->modemLines()};
+    return kOk;
 }
 
 // ---- Status, queues, error and event words ------------------------------------------------
 
-std::uint32_t RemotePort::getComStatus(Parm, Data data) {
+std::uint32_t RemotePort::handle(On<fn::kGetComStatus>, ComStatus& out) {
     std::uint8_t status = 0;
     if (xoffReceived_) {
         status |= com_status::kTxWaitXoffReceived;
@@ -355,31 +300,37 @@ std::uint32_t RemotePort::getComStatus(Parm, Data data) {
     if (breakOn_) {
         status |= com_status::kTxWaitBreak;
     }
-    return answer(ComStatus{status}, data);
+    out = ComStatus{status};
+    return kOk;
 }
 
 // Bytes go to the server at once: nothing waits to be transmitted here.
-std::uint32_t RemotePort::getTransmitStatus(Parm, Data data) {
-    return answer(TransmitStatus{0}, data);
+std::uint32_t RemotePort::handle(On<fn::kGetTransmitStatus>, TransmitStatus& out) {
+    out = TransmitStatus{0};
+    return kOk;
 }
 
-std::uint32_t RemotePort::getInQueue(Parm, Data data) {
+std::uint32_t RemotePort::handle(On<fn::kGetInQueue>, RxQueue& out) {
     session_->pump();
-    return answer(RxQueue{static_cast<std::uint16_t>(session_->queued()), kQueueSize}, data);
+    out = RxQueue{static_cast<std::uint16_t>(session_->queued()), kQueueSize};
+    return kOk;
 }
 
-std::uint32_t RemotePort::getOutQueue(Parm, Data data) {
-    return answer(RxQueue{0, kQueueSize}, data);
+std::uint32_t RemotePort::handle(On<fn::kGetOutQueue>, RxQueue& out) {
+    out = RxQueue{0, kQueueSize};
+    return kOk;
 }
 
-std::uint32_t RemotePort::getComError(Parm, Data data) {
+std::uint32_t RemotePort::handle(On<fn::kGetComError>, ComError& out) {
     session_->pump();
-    return answer(ComError{session_->takeErrors()}, data);
+    out = ComError{session_->takeErrors()};
+    return kOk;
 }
 
-std::uint32_t RemotePort::getComEvent(Parm, Data data) {
+std::uint32_t RemotePort::handle(On<fn::kGetComEvent>, ComEvent& out) {
     session_->pump();
-    return answer(ComEvent{session_->takeEvents()}, data);
+    out = ComEvent{session_->takeEvents()};
+    return kOk;
 }
 
 // ---- Device control block and enhanced mode -----------------------------------------------
@@ -450,10 +401,10 @@ FlowSetting flowOf(const DcbInfo& d) {
 
 } // namespace
 
-std::uint32_t RemotePort::setDcbInfo(Parm parm, Data) {
-    const auto d = decode<DcbInfo>(parm);
-    const FlowSetting f = flowOf(*d);
-    if (!dcbCarried(*d) || !f.valid) {
+std::uint32_t RemotePort::handle(On<fn::kSetDcbInfo>, const DcbPacket& parm) {
+    const DcbInfo& d = parm.dcb;
+    const FlowSetting f = flowOf(d);
+    if (!dcbCarried(d) || !f.valid) {
         return kInvalidParameter;
     }
     Step steps[4]{};
@@ -479,9 +430,9 @@ std::uint32_t RemotePort::setDcbInfo(Parm parm, Data) {
         steps[count++] = Step{comport::kSetControl, up ? on : off, (outputs & bit) ? on : off};
         outputs = static_cast<std::uint8_t>(up ? (outputs | bit) : (outputs & ~bit));
     };
-    mode(dcb_.fbCtlHndShake & hndshake::kDtrModeMask, d->fbCtlHndShake & hndshake::kDtrModeMask,
+    mode(dcb_.fbCtlHndShake & hndshake::kDtrModeMask, d.fbCtlHndShake & hndshake::kDtrModeMask,
          hndshake::kDtrOff, hndshake::kDtrOn, modem_out::kDtr, ctl::kDtrOn, ctl::kDtrOff);
-    mode(dcb_.fbFlowReplace & flow::kRtsModeMask, d->fbFlowReplace & flow::kRtsModeMask,
+    mode(dcb_.fbFlowReplace & flow::kRtsModeMask, d.fbFlowReplace & flow::kRtsModeMask,
          flow::kRtsOff, flow::kRtsOn, modem_out::kRts, ctl::kRtsOn, ctl::kRtsOff);
     const std::uint32_t rc = apply(std::span(steps).first(count));
     if (rc != kOk) {
@@ -490,36 +441,33 @@ std::uint32_t RemotePort::setDcbInfo(Parm parm, Data) {
     outboundFlow_ = f.outbound;
     inboundFlow_ = f.inbound;
     outputs_ = outputs;
-    dcb_ = *d;
-    if (parm.size() >= DcbInfo::kStorageSize) {
-        dcbFiller_ = parm[DcbInfo::kSize];
+    dcb_ = d;
+    if (parm.filler) {
+        dcbFiller_ = *parm.filler;
     }
     return kOk;
 }
 
-std::uint32_t RemotePort::getDcbInfo(Parm, Data data) {
-    encode(dcb_, data);
-    if (data.size() >= DcbInfo::kStorageSize) {
-        data[DcbInfo::kSize] = dcbFiller_;
-    }
+std::uint32_t RemotePort::handle(On<fn::kGetDcbInfo>, DcbPacket& out) {
+    out = DcbPacket{dcb_, dcbFiller_};
     return kOk;
 }
 
 // A remote port has no enhanced mode the option could reach: it reports none, and only a
 // request that leaves it off is taken.
-std::uint32_t RemotePort::setEnhancedMode(Parm parm, Data) {
-    const auto p = decode<EnhancedModeParams>(parm);
+std::uint32_t RemotePort::handle(On<fn::kSetEnhancedMode>, const EnhancedModeParams& parm) {
     const std::uint8_t asked = enhanced::kEnabled | enhanced::kDmaRxMask | enhanced::kDmaTxMask;
-    if ((p->EnhancedFlags & asked) != 0) {
+    if ((parm.EnhancedFlags & asked) != 0) {
         return kInvalidParameter;
     }
-    enhancedFiller_ = p->abFiller;
-    enhancedReserved_ = p->Reserved;
+    enhancedFiller_ = parm.abFiller;
+    enhancedReserved_ = parm.Reserved;
     return kOk;
 }
 
-std::uint32_t RemotePort::getEnhancedMode(Parm, Data data) {
-    return answer(EnhancedModeParams{0, enhancedFiller_, enhancedReserved_}, data);
+std::uint32_t RemotePort::handle(On<fn::kGetEnhancedMode>, EnhancedModeParams& out) {
+    out = EnhancedModeParams{0, enhancedFiller_, enhancedReserved_};
+    return kOk;
 }
 
 } // namespace qpm::serial::rfc2217

@@ -3,6 +3,7 @@
 // (docs/rfc2217-driver.md has the table).
 #pragma once
 
+#include "serial/dispatch.h"
 #include "serial/packets.h"
 #include "serial/port.h"
 #include "serial/rfc2217/session.h"
@@ -29,14 +30,6 @@ class RemotePort final : public Port {
     static constexpr std::uint16_t kQueueSize = static_cast<std::uint16_t>(Session::kQueueSize);
 
   private:
-    using Parm = std::span<const std::uint8_t>;
-    using Data = std::span<std::uint8_t>;
-    struct Route {
-        std::uint8_t function;
-        std::uint32_t (RemotePort::*handler)(Parm, Data);
-    };
-    static const Route kRoutes[];
-
     // One change on the server and how to take it back.
     struct Step {
         std::uint8_t code;
@@ -50,33 +43,34 @@ class RemotePort final : public Port {
 
     std::uint32_t setRate(std::uint32_t rate);
     std::uint32_t queryRate(std::uint16_t& rate);
-    std::uint32_t setBreak(bool on, Data data);
+    std::uint32_t setBreak(bool on, ComError& out);
     std::uint32_t suspend(bool on);
 
-    std::uint32_t setBitRate(Parm parm, Data data);
-    std::uint32_t getBitRate(Parm parm, Data data);
-    std::uint32_t extSetBitRate(Parm parm, Data data);
-    std::uint32_t extGetBitRate(Parm parm, Data data);
-    std::uint32_t setLineCtrl(Parm parm, Data data);
-    std::uint32_t getLineCtrl(Parm parm, Data data);
-    std::uint32_t transmitImmediate(Parm parm, Data data);
-    std::uint32_t stopTransmit(Parm parm, Data data);
-    std::uint32_t startTransmit(Parm parm, Data data);
-    std::uint32_t setBreakOn(Parm parm, Data data);
-    std::uint32_t setBreakOff(Parm parm, Data data);
-    std::uint32_t setModemCtrl(Parm parm, Data data);
-    std::uint32_t getModemOutput(Parm parm, Data data);
-    std::uint32_t getModemInput(Parm parm, Data data);
-    std::uint32_t getComStatus(Parm parm, Data data);
-    std::uint32_t getTransmitStatus(Parm parm, Data data);
-    std::uint32_t getInQueue(Parm parm, Data data);
-    std::uint32_t getOutQueue(Parm parm, Data data);
-    std::uint32_t getComError(Parm parm, Data data);
-    std::uint32_t getComEvent(Parm parm, Data data);
-    std::uint32_t setDcbInfo(Parm parm, Data data);
-    std::uint32_t getDcbInfo(Parm parm, Data data);
-    std::uint32_t setEnhancedMode(Parm parm, Data data);
-    std::uint32_t getEnhancedMode(Parm parm, Data data);
+    // One handler per function of serial/functions.h.
+    std::uint32_t handle(On<fn::kSetBitRate>, const BitRate&);
+    std::uint32_t handle(On<fn::kSetLineCtrl>, const LineSettings&);
+    std::uint32_t handle(On<fn::kExtSetBitRate>, const ExtBitRate&);
+    std::uint32_t handle(On<fn::kTransmitImmediate>, const TransmitImmediate&);
+    std::uint32_t handle(On<fn::kSetBreakOff>, ComError&);
+    std::uint32_t handle(On<fn::kSetModemCtrl>, const ModemStatus&, ComError&);
+    std::uint32_t handle(On<fn::kStopTransmit>);
+    std::uint32_t handle(On<fn::kStartTransmit>);
+    std::uint32_t handle(On<fn::kSetBreakOn>, ComError&);
+    std::uint32_t handle(On<fn::kSetDcbInfo>, const DcbPacket&);
+    std::uint32_t handle(On<fn::kSetEnhancedMode>, const EnhancedModeParams&);
+    std::uint32_t handle(On<fn::kGetBitRate>, BitRate&);
+    std::uint32_t handle(On<fn::kGetLineCtrl>, LineControl&);
+    std::uint32_t handle(On<fn::kExtGetBitRate>, QryExBitRate&);
+    std::uint32_t handle(On<fn::kGetComStatus>, ComStatus&);
+    std::uint32_t handle(On<fn::kGetTransmitStatus>, TransmitStatus&);
+    std::uint32_t handle(On<fn::kGetModemOutput>, ModemOutput&);
+    std::uint32_t handle(On<fn::kGetModemInput>, ModemInput&);
+    std::uint32_t handle(On<fn::kGetInQueue>, RxQueue&);
+    std::uint32_t handle(On<fn::kGetOutQueue>, RxQueue&);
+    std::uint32_t handle(On<fn::kGetComError>, ComError&);
+    std::uint32_t handle(On<fn::kGetComEvent>, ComEvent&);
+    std::uint32_t handle(On<fn::kGetDcbInfo>, DcbPacket&);
+    std::uint32_t handle(On<fn::kGetEnhancedMode>, EnhancedModeParams&);
 
     std::unique_ptr<Session> session_;
     DcbInfo dcb_;

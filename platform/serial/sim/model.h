@@ -2,6 +2,7 @@
 // what each category-1 function does to them.
 #pragma once
 
+#include "serial/dispatch.h"
 #include "serial/packets.h"
 #include "serial/sim/sim.h"
 
@@ -62,33 +63,32 @@ class Model {
     std::uint8_t modemOutput(const SimPort& port) const;
     std::uint8_t comStatus(const SimPort& port) const;
 
-    // Request handlers, by function; each has its packets checked for length already.
-    std::uint32_t setBitRate(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
-    std::uint32_t setLineCtrl(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
-    std::uint32_t extSetBitRate(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
-    std::uint32_t transmitImmediate(SimPort&, std::span<const std::uint8_t>,
-                                    std::span<std::uint8_t>);
-    std::uint32_t setBreakOff(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
-    std::uint32_t setBreakOn(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
-    std::uint32_t setModemCtrl(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
-    std::uint32_t stopTransmit(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
-    std::uint32_t startTransmit(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
-    std::uint32_t setDcbInfo(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
-    std::uint32_t setEnhancedMode(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
-    std::uint32_t getBitRate(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
-    std::uint32_t getLineCtrl(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
-    std::uint32_t extGetBitRate(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
-    std::uint32_t getComStatus(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
-    std::uint32_t getTransmitStatus(SimPort&, std::span<const std::uint8_t>,
-                                    std::span<std::uint8_t>);
-    std::uint32_t getModemOutput(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
-    std::uint32_t getModemInput(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
-    std::uint32_t getInQueue(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
-    std::uint32_t getOutQueue(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
-    std::uint32_t getComError(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
-    std::uint32_t getComEvent(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
-    std::uint32_t getDcbInfo(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
-    std::uint32_t getEnhancedMode(SimPort&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
+    // One handler per function of serial/functions.h; the gate has checked and decoded the
+    // packets, and writes the answer when the handler succeeds.
+    std::uint32_t handle(On<fn::kSetBitRate>, SimPort&, const BitRate&);
+    std::uint32_t handle(On<fn::kSetLineCtrl>, SimPort&, const LineSettings&);
+    std::uint32_t handle(On<fn::kExtSetBitRate>, SimPort&, const ExtBitRate&);
+    std::uint32_t handle(On<fn::kTransmitImmediate>, SimPort&, const TransmitImmediate&);
+    std::uint32_t handle(On<fn::kSetBreakOff>, SimPort&, ComError&);
+    std::uint32_t handle(On<fn::kSetModemCtrl>, SimPort&, const ModemStatus&, ComError&);
+    std::uint32_t handle(On<fn::kStopTransmit>, SimPort&);
+    std::uint32_t handle(On<fn::kStartTransmit>, SimPort&);
+    std::uint32_t handle(On<fn::kSetBreakOn>, SimPort&, ComError&);
+    std::uint32_t handle(On<fn::kSetDcbInfo>, SimPort&, const DcbPacket&);
+    std::uint32_t handle(On<fn::kSetEnhancedMode>, SimPort&, const EnhancedModeParams&);
+    std::uint32_t handle(On<fn::kGetBitRate>, SimPort&, BitRate&);
+    std::uint32_t handle(On<fn::kGetLineCtrl>, SimPort&, LineControl&);
+    std::uint32_t handle(On<fn::kExtGetBitRate>, SimPort&, QryExBitRate&);
+    std::uint32_t handle(On<fn::kGetComStatus>, SimPort&, ComStatus&);
+    std::uint32_t handle(On<fn::kGetTransmitStatus>, SimPort&, TransmitStatus&);
+    std::uint32_t handle(On<fn::kGetModemOutput>, SimPort&, ModemOutput&);
+    std::uint32_t handle(On<fn::kGetModemInput>, SimPort&, ModemInput&);
+    std::uint32_t handle(On<fn::kGetInQueue>, SimPort&, RxQueue&);
+    std::uint32_t handle(On<fn::kGetOutQueue>, SimPort&, RxQueue&);
+    std::uint32_t handle(On<fn::kGetComError>, SimPort&, ComError&);
+    std::uint32_t handle(On<fn::kGetComEvent>, SimPort&, ComEvent&);
+    std::uint32_t handle(On<fn::kGetDcbInfo>, SimPort&, DcbPacket&);
+    std::uint32_t handle(On<fn::kGetEnhancedMode>, SimPort&, EnhancedModeParams&);
 
   private:
     bool transmitterHeld(const SimPort& port) const;

@@ -114,22 +114,17 @@ bool acceptable(const Session& session, const DcbInfo& d, const Observed& seen) 
 
 } // namespace
 
-std::uint32_t getDcbInfo(Session& session, std::span<const std::uint8_t>,
-                         std::span<std::uint8_t> data) {
+std::uint32_t handle(On<fn::kGetDcbInfo>, Session& session, DcbPacket& out) {
     Observed seen;
     if (const auto rc = observe(session, seen); rc != kOk) {
         return rc;
     }
-    encode(describe(session, seen), data);
-    if (data.size() >= DcbInfo::kStorageSize) {
-        data[DcbInfo::kSize] = session.kept->dcbFiller;
-    }
+    out = DcbPacket{describe(session, seen), session.kept->dcbFiller};
     return kOk;
 }
 
-std::uint32_t setDcbInfo(Session& session, std::span<const std::uint8_t> parm,
-                         std::span<std::uint8_t>) {
-    const DcbInfo d = *decode<DcbInfo>(parm);
+std::uint32_t handle(On<fn::kSetDcbInfo>, Session& session, const DcbPacket& parm) {
+    const DcbInfo& d = parm.dcb;
     Observed seen;
     if (const auto rc = observe(session, seen); rc != kOk) {
         return rc;
@@ -197,8 +192,8 @@ std::uint32_t setDcbInfo(Session& session, std::span<const std::uint8_t> parm,
     kept.writeTimeout = d.usWriteTimeout;
     kept.writeInfinite = (d.fbTimeout & timeout::kWriteInfinite) != 0;
     kept.readTimeout = d.usReadTimeout;
-    if (parm.size() >= DcbInfo::kStorageSize) {
-        kept.dcbFiller = parm[DcbInfo::kSize];
+    if (parm.filler) {
+        kept.dcbFiller = *parm.filler;
     }
     return kOk;
 }

@@ -2,11 +2,12 @@
 // control on CRTSCTS, IXON and IXOFF, XON and XOFF on the start and stop characters.
 #pragma once
 
+#include "serial/dispatch.h"
 #include "serial/tty/session.h"
 
 namespace qpm::serial::tty {
 
-std::uint32_t setDcbInfo(Session&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
-std::uint32_t getDcbInfo(Session&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
+std::uint32_t handle(On<fn::kSetDcbInfo>, Session&, const DcbPacket&);
+std::uint32_t handle(On<fn::kGetDcbInfo>, Session&, DcbPacket&);
 
 } // namespace qpm::serial::tty

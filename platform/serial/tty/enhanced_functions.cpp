@@ -15,26 +15,20 @@ std::uint32_t stillThere(const Session& session) {
 
 } // namespace
 
-std::uint32_t setEnhancedMode(Session& session, std::span<const std::uint8_t> parm,
-                              std::span<std::uint8_t>) {
+std::uint32_t handle(On<fn::kSetEnhancedMode>, Session& session, const EnhancedModeParams& parm) {
     // The supported and DMA-active bits are the driver's reports and are not read; asking to
     // enable the mode or any DMA use is asking for what the port does not have.
-    const EnhancedModeParams p = *decode<EnhancedModeParams>(parm);
     constexpr std::uint8_t kRequests =
         enhanced::kEnabled | enhanced::kDmaRxMask | enhanced::kDmaTxMask;
-    if ((p.EnhancedFlags & kRequests) != 0) {
+    if ((parm.EnhancedFlags & kRequests) != 0) {
         return kInvalidParameter;
     }
     return stillThere(session);
 }
 
-std::uint32_t getEnhancedMode(Session& session, std::span<const std::uint8_t>,
-                              std::span<std::uint8_t> data) {
-    if (const auto rc = stillThere(session); rc != kOk) {
-        return rc;
-    }
-    encode(EnhancedModeParams{}, data);
-    return kOk;
+std::uint32_t handle(On<fn::kGetEnhancedMode>, Session& session, EnhancedModeParams& out) {
+    out = EnhancedModeParams{};
+    return stillThere(session);
 }
 
 } // namespace qpm::serial::tty

@@ -1,5 +1,6 @@
 #include "serial/tty/line_functions.h"
 
+#include "serial/line_rules.h"
 #include "serial/packets.h"
 #include "serial/port.h"
 
@@ -23,18 +24,8 @@ constexpr std::uint32_t kParityBits = PARENB | PARODD | CMSPAR;
 
 } // namespace
 
-std::uint32_t setLineCtrl(Session& session, std::span<const std::uint8_t> parm,
-                          std::span<std::uint8_t>) {
-    const LineSettings p = *decode<LineSettings>(parm);
-    if (p.bDataBits < 5 || p.bDataBits > 8 || p.bParity > parity::kSpace ||
-        p.bStopBits > stop_bits::kTwo) {
-        return kInvalidParameter;
-    }
-    // The UART's one stop-bit switch gives 1.5 stop bits with 5 data bits and 2 with more, so
-    // 1.5 with 6 to 8 data bits and 2 with 5 are nothing it can do.
-    const bool fiveBits = p.bDataBits == 5;
-    if ((p.bStopBits == stop_bits::kOneAndHalf && !fiveBits) ||
-        (p.bStopBits == stop_bits::kTwo && fiveBits)) {
+std::uint32_t handle(On<fn::kSetLineCtrl>, Session& session, const LineSettings& parm) {
+    if (!lineAcceptable(parm)) {
         return kInvalidParameter;
     }
     TermState before;
@@ -43,8 +34,8 @@ std::uint32_t setLineCtrl(Session& session, std::span<const std::uint8_t> parm,
     }
     TermState want = before;
     want.cflag &= ~(CSIZE | kParityBits | CSTOPB);
-    want.cflag |= kSizes[p.bDataBits - 5] | kParity[p.bParity];
-    if (p.bStopBits != stop_bits::kOne) {
+    want.cflag |= kSizes[parm.bDataBits - 5] | kParity[parm.bParity];
+    if (parm.bStopBits != stop_bits::kOne) {
         want.cflag |= CSTOPB;
     }
     // A pseudo-terminal keeps 8 data bits and no parity whatever it is told: the read-back
@@ -52,13 +43,12 @@ std::uint32_t setLineCtrl(Session& session, std::span<const std::uint8_t> parm,
     return applyTerm(session, before, want);
 }
 
-std::uint32_t getLineCtrl(Session& session, std::span<const std::uint8_t>,
-                          std::span<std::uint8_t> data) {
+std::uint32_t handle(On<fn::kGetLineCtrl>, Session& session, LineControl& out) {
     TermState state;
     if (const auto rc = loadTerm(session, state); rc != kOk) {
         return rc;
     }
-    LineControl p;
+    LineControl& p = out;
     p.bDataBits = 8;
     for (std::uint8_t bits = 5; bits <= 8; ++bits) {
         if ((state.cflag & CSIZE) == kSizes[bits - 5]) {
@@ -77,7 +67,6 @@ std::uint32_t getLineCtrl(Session& session, std::span<const std::uint8_t>,
         p.bStopBits = p.bDataBits == 5 ? stop_bits::kOneAndHalf : stop_bits::kTwo;
     }
     p.fTransBreak = session.breakOn ? 1 : 0;
-    encode(p, data);
     return kOk;
 }
 

@@ -1,11 +1,12 @@
 // Data bits, parity and stop bits: 42h/62h.
 #pragma once
 
+#include "serial/dispatch.h"
 #include "serial/tty/session.h"
 
 namespace qpm::serial::tty {
 
-std::uint32_t setLineCtrl(Session&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
-std::uint32_t getLineCtrl(Session&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
+std::uint32_t handle(On<fn::kSetLineCtrl>, Session&, const LineSettings&);
+std::uint32_t handle(On<fn::kGetLineCtrl>, Session&, LineControl&);
 
 } // namespace qpm::serial::tty

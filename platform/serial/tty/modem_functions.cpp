@@ -35,9 +35,9 @@ std::uint8_t modemOutputOf(int lines) {
                                      ((lines & TIOCM_RTS) != 0 ? modem_out::kRts : 0));
 }
 
-std::uint32_t setModemCtrl(Session& session, std::span<const std::uint8_t> parm,
-                           std::span<std::uint8_t> data) {
-    const ModemStatus p = *decode<ModemStatus>(parm);
+std::uint32_t handle(On<fn::kSetModemCtrl>, Session& session, const ModemStatus& parm,
+                     ComError& out) {
+    const ModemStatus& p = parm;
     if (!session.lineHardware) {
         return kBadCommand;
     }
@@ -61,22 +61,20 @@ std::uint32_t setModemCtrl(Session& session, std::span<const std::uint8_t> parm,
         return rc;
     }
     // The data packet receives the COM error word, which stays pending for 6Dh.
-    encodePrefix(ComError{pendingErrorWord(session)}, data);
+    out = ComError{pendingErrorWord(session)};
     return kOk;
 }
 
-std::uint32_t getModemOutput(Session& session, std::span<const std::uint8_t>,
-                             std::span<std::uint8_t> data) {
+std::uint32_t handle(On<fn::kGetModemOutput>, Session& session, ModemOutput& out) {
     int lines = 0;
     if (const auto rc = readModemLines(session, lines); rc != kOk) {
         return rc;
     }
-    encode(ModemOutput{modemOutputOf(lines)}, data);
+    out = ModemOutput{modemOutputOf(lines)};
     return kOk;
 }
 
-std::uint32_t getModemInput(Session& session, std::span<const std::uint8_t>,
-                            std::span<std::uint8_t> data) {
+std::uint32_t handle(On<fn::kGetModemInput>, Session& session, ModemInput& out) {
     int lines = 0;
     if (const auto rc = readModemLines(session, lines); rc != kOk) {
         return rc;
@@ -85,7 +83,7 @@ std::uint32_t getModemInput(Session& session, std::span<const std::uint8_t>,
                                               ((lines & TIOCM_DSR) != 0 ? modem_in::kDsr : 0) |
                                               ((lines & TIOCM_RI) != 0 ? modem_in::kRi : 0) |
                                               ((lines & TIOCM_CD) != 0 ? modem_in::kDcd : 0));
-    encode(ModemInput{in}, data);
+    out = ModemInput{in};
     return kOk;
 }
 

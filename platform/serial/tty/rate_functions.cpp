@@ -75,43 +75,36 @@ std::uint32_t currentRate(const Session& session, std::uint16_t& rate) {
 
 } // namespace
 
-std::uint32_t setBitRate(Session& session, std::span<const std::uint8_t> parm,
-                         std::span<std::uint8_t>) {
-    return applyRate(session, decode<BitRate>(parm)->usBitRate);
+std::uint32_t handle(On<fn::kSetBitRate>, Session& session, const BitRate& parm) {
+    return applyRate(session, parm.usBitRate);
 }
 
-std::uint32_t getBitRate(Session& session, std::span<const std::uint8_t>,
-                         std::span<std::uint8_t> data) {
+std::uint32_t handle(On<fn::kGetBitRate>, Session& session, BitRate& out) {
     std::uint16_t rate = 0;
     if (const auto rc = currentRate(session, rate); rc != kOk) {
         return rc;
     }
-    encode(BitRate{rate}, data);
+    out = BitRate{rate};
     return kOk;
 }
 
-std::uint32_t extSetBitRate(Session& session, std::span<const std::uint8_t> parm,
-                            std::span<std::uint8_t>) {
-    const ExtBitRate p = *decode<ExtBitRate>(parm);
+std::uint32_t handle(On<fn::kExtSetBitRate>, Session& session, const ExtBitRate& parm) {
     // Linux sets whole bits per second only.
-    if (p.FractCurrentBitRate != 0 || p.bAlignCurrent != 0) {
+    if (parm.FractCurrentBitRate != 0 || parm.bAlignCurrent != 0) {
         return kInvalidParameter;
     }
-    return applyRate(session, p.CurrentBitRate);
+    return applyRate(session, parm.CurrentBitRate);
 }
 
-std::uint32_t extGetBitRate(Session& session, std::span<const std::uint8_t>,
-                            std::span<std::uint8_t> data) {
+std::uint32_t handle(On<fn::kExtGetBitRate>, Session& session, QryExBitRate& out) {
     std::uint16_t rate = 0;
     if (const auto rc = currentRate(session, rate); rc != kOk) {
         return rc;
     }
     const RateRange range = rateRange(session);
-    QryExBitRate p;
-    p.CurrentBitRate = rate;
-    p.MinimumBitRate = static_cast<std::uint16_t>(std::min(range.lowest, kPacketMax));
-    p.MaxBitRate = static_cast<std::uint16_t>(highestCarried(range));
-    encode(p, data);
+    out.CurrentBitRate = rate;
+    out.MinimumBitRate = static_cast<std::uint16_t>(std::min(range.lowest, kPacketMax));
+    out.MaxBitRate = static_cast<std::uint16_t>(highestCarried(range));
     return kOk;
 }
 

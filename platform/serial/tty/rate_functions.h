@@ -1,13 +1,14 @@
 // Bit rate: 41h/61h and the extended 43h/63h.
 #pragma once
 
+#include "serial/dispatch.h"
 #include "serial/tty/session.h"
 
 namespace qpm::serial::tty {
 
-std::uint32_t setBitRate(Session&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
-std::uint32_t getBitRate(Session&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
-std::uint32_t extSetBitRate(Session&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
-std::uint32_t extGetBitRate(Session&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
+std::uint32_t handle(On<fn::kSetBitRate>, Session&, const BitRate&);
+std::uint32_t handle(On<fn::kGetBitRate>, Session&, BitRate&);
+std::uint32_t handle(On<fn::kExtSetBitRate>, Session&, const ExtBitRate&);
+std::uint32_t handle(On<fn::kExtGetBitRate>, Session&, QryExBitRate&);
 
 } // namespace qpm::serial::tty

@@ -31,13 +31,6 @@ struct Session {
     Counters eventBase;
 };
 
-using Handler = std::uint32_t (*)(Session&, std::span<const std::uint8_t> parm,
-                                  std::span<std::uint8_t> data);
-
-// The handler of a category-1 function, null for one the driver does not carry out. `data` is
-// already cut to the most the function may write; both packets are long enough for it.
-Handler handlerOf(std::uint8_t function);
-
 // ---- Helpers every handler uses ------------------------------------------------------------
 
 // The current terminal settings; the return code of a failure.

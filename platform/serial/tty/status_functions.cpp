@@ -39,13 +39,12 @@ std::uint32_t transmitterEmpty(const Session& session, bool& empty) {
     return kOk;
 }
 
-std::uint32_t queueAnswer(const Session& session, unsigned long request,
-                          std::span<std::uint8_t> data) {
+std::uint32_t queueAnswer(const Session& session, unsigned long request, RxQueue& out) {
     std::uint16_t count = 0;
     if (const auto rc = queueCount(session, request, count); rc != kOk) {
         return rc;
     }
-    encode(RxQueue{count, kQueueSize}, data);
+    out = RxQueue{count, kQueueSize};
     return kOk;
 }
 
@@ -100,8 +99,7 @@ std::uint16_t pendingErrorWord(const Session& session) {
     return errorWord(session.errorBase, now);
 }
 
-std::uint32_t getComStatus(Session& session, std::span<const std::uint8_t>,
-                           std::span<std::uint8_t> data) {
+std::uint32_t handle(On<fn::kGetComStatus>, Session& session, ComStatus& out) {
     TermState state;
     if (const auto rc = loadTerm(session, state); rc != kOk) {
         return rc;
@@ -118,12 +116,11 @@ std::uint32_t getComStatus(Session& session, std::span<const std::uint8_t>,
     if (session.breakOn) {
         status |= com_status::kTxWaitBreak;
     }
-    encode(ComStatus{status}, data);
+    out = ComStatus{status};
     return kOk;
 }
 
-std::uint32_t getTransmitStatus(Session& session, std::span<const std::uint8_t>,
-                                std::span<std::uint8_t> data) {
+std::uint32_t handle(On<fn::kGetTransmitStatus>, Session& session, TransmitStatus& out) {
     std::uint16_t queued = 0;
     if (const auto rc = queueCount(session, TIOCOUTQ, queued); rc != kOk) {
         return rc;
@@ -139,33 +136,29 @@ std::uint32_t getTransmitStatus(Session& session, std::span<const std::uint8_t>,
     if (!empty) {
         status |= tx_status::kTxBusy;
     }
-    encode(TransmitStatus{status}, data);
+    out = TransmitStatus{status};
     return kOk;
 }
 
-std::uint32_t getInQueue(Session& session, std::span<const std::uint8_t>,
-                         std::span<std::uint8_t> data) {
-    return queueAnswer(session, FIONREAD, data);
+std::uint32_t handle(On<fn::kGetInQueue>, Session& session, RxQueue& out) {
+    return queueAnswer(session, FIONREAD, out);
 }
 
-std::uint32_t getOutQueue(Session& session, std::span<const std::uint8_t>,
-                          std::span<std::uint8_t> data) {
-    return queueAnswer(session, TIOCOUTQ, data);
+std::uint32_t handle(On<fn::kGetOutQueue>, Session& session, RxQueue& out) {
+    return queueAnswer(session, TIOCOUTQ, out);
 }
 
-std::uint32_t getComError(Session& session, std::span<const std::uint8_t>,
-                          std::span<std::uint8_t> data) {
+std::uint32_t handle(On<fn::kGetComError>, Session& session, ComError& out) {
     Counters now;
     if (const auto rc = readCountersRc(session, now); rc != kOk) {
         return rc;
     }
-    encode(ComError{errorWord(session.errorBase, now)}, data);
+    out = ComError{errorWord(session.errorBase, now)};
     session.errorBase = now;
     return kOk;
 }
 
-std::uint32_t getComEvent(Session& session, std::span<const std::uint8_t>,
-                          std::span<std::uint8_t> data) {
+std::uint32_t handle(On<fn::kGetComEvent>, Session& session, ComEvent& out) {
     Counters now;
     if (const auto rc = readCountersRc(session, now); rc != kOk) {
         return rc;
@@ -174,7 +167,7 @@ std::uint32_t getComEvent(Session& session, std::span<const std::uint8_t>,
     if (const auto rc = transmitterEmpty(session, empty); rc != kOk) {
         return rc;
     }
-    encode(ComEvent{eventWord(session.eventBase, now, empty)}, data);
+    out = ComEvent{eventWord(session.eventBase, now, empty)};
     session.eventBase = now;
     return kOk;
 }

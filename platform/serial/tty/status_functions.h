@@ -2,16 +2,17 @@
 // the error (6Dh) and event (72h) words counted since each was last read.
 #pragma once
 
+#include "serial/dispatch.h"
 #include "serial/tty/session.h"
 
 namespace qpm::serial::tty {
 
-std::uint32_t getComStatus(Session&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
-std::uint32_t getTransmitStatus(Session&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
-std::uint32_t getInQueue(Session&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
-std::uint32_t getOutQueue(Session&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
-std::uint32_t getComError(Session&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
-std::uint32_t getComEvent(Session&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
+std::uint32_t handle(On<fn::kGetComStatus>, Session&, ComStatus&);
+std::uint32_t handle(On<fn::kGetTransmitStatus>, Session&, TransmitStatus&);
+std::uint32_t handle(On<fn::kGetInQueue>, Session&, RxQueue&);
+std::uint32_t handle(On<fn::kGetOutQueue>, Session&, RxQueue&);
+std::uint32_t handle(On<fn::kGetComError>, Session&, ComError&);
+std::uint32_t handle(On<fn::kGetComEvent>, Session&, ComEvent&);
 
 // The words from the growth of the counters between two readings.
 std::uint16_t errorWord(const Counters& since, const Counters& now);

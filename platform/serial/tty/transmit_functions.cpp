@@ -21,7 +21,7 @@ int writeTimeoutMs(const Kept& kept) {
     return kept.writeInfinite ? -1 : (int{kept.writeTimeout} + 1) * 10;
 }
 
-std::uint32_t switchBreak(Session& session, bool on, std::span<std::uint8_t> data) {
+std::uint32_t switchBreak(Session& session, bool on, ComError& out) {
     // A pseudo-terminal takes TIOCSBRK and sends nothing: only a port with line hardware can
     // really hold the line in break.
     if (!session.lineHardware) {
@@ -31,7 +31,7 @@ std::uint32_t switchBreak(Session& session, bool on, std::span<std::uint8_t> dat
         return requestFailureRc(errno);
     }
     session.breakOn = on;
-    encodePrefix(ComError{pendingErrorWord(session)}, data);
+    out = ComError{pendingErrorWord(session)};
     return kOk;
 }
 
@@ -45,9 +45,8 @@ std::uint32_t flowAction(Session& session, int action, bool held) {
 
 } // namespace
 
-std::uint32_t transmitImmediate(Session& session, std::span<const std::uint8_t> parm,
-                                std::span<std::uint8_t>) {
-    const std::uint8_t byte = decode<TransmitImmediate>(parm)->bChar;
+std::uint32_t handle(On<fn::kTransmitImmediate>, Session& session, const TransmitImmediate& parm) {
+    const std::uint8_t byte = parm.bChar;
     pollfd pfd{session.fd.get(), POLLOUT, 0};
     int ready = 0;
     do {
@@ -69,24 +68,20 @@ std::uint32_t transmitImmediate(Session& session, std::span<const std::uint8_t> 
     return n < 0 ? requestFailureRc(errno) : kDeviceFailure;
 }
 
-std::uint32_t stopTransmit(Session& session, std::span<const std::uint8_t>,
-                           std::span<std::uint8_t>) {
+std::uint32_t handle(On<fn::kStopTransmit>, Session& session) {
     return flowAction(session, TCOOFF, true);
 }
 
-std::uint32_t startTransmit(Session& session, std::span<const std::uint8_t>,
-                            std::span<std::uint8_t>) {
+std::uint32_t handle(On<fn::kStartTransmit>, Session& session) {
     return flowAction(session, TCOON, false);
 }
 
-std::uint32_t setBreakOff(Session& session, std::span<const std::uint8_t>,
-                          std::span<std::uint8_t> data) {
-    return switchBreak(session, false, data);
+std::uint32_t handle(On<fn::kSetBreakOff>, Session& session, ComError& out) {
+    return switchBreak(session, false, out);
 }
 
-std::uint32_t setBreakOn(Session& session, std::span<const std::uint8_t>,
-                         std::span<std::uint8_t> data) {
-    return switchBreak(session, true, data);
+std::uint32_t handle(On<fn::kSetBreakOn>, Session& session, ComError& out) {
+    return switchBreak(session, true, out);
 }
 
 } // namespace qpm::serial::tty

@@ -2,14 +2,15 @@
 // break off and on (45h/4Bh).
 #pragma once
 
+#include "serial/dispatch.h"
 #include "serial/tty/session.h"
 
 namespace qpm::serial::tty {
 
-std::uint32_t transmitImmediate(Session&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
-std::uint32_t stopTransmit(Session&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
-std::uint32_t startTransmit(Session&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
-std::uint32_t setBreakOff(Session&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
-std::uint32_t setBreakOn(Session&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
+std::uint32_t handle(On<fn::kTransmitImmediate>, Session&, const TransmitImmediate&);
+std::uint32_t handle(On<fn::kStopTransmit>, Session&);
+std::uint32_t handle(On<fn::kStartTransmit>, Session&);
+std::uint32_t handle(On<fn::kSetBreakOff>, Session&, ComError&);
+std::uint32_t handle(On<fn::kSetBreakOn>, Session&, ComError&);
 
 } // namespace qpm::serial::tty

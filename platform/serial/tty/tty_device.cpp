@@ -1,9 +1,17 @@
 // Opening a terminal device: its own use of it, raw mode, and the session that follows.
 #include "serial/tty/tty.h"
 
+#include "serial/dispatch.h"
 #include "serial/packets.h"
+#include "serial/tty/dcb_functions.h"
+#include "serial/tty/enhanced_functions.h"
 #include "serial/tty/errno_rc.h"
+#include "serial/tty/line_functions.h"
+#include "serial/tty/modem_functions.h"
+#include "serial/tty/rate_functions.h"
 #include "serial/tty/session.h"
+#include "serial/tty/status_functions.h"
+#include "serial/tty/transmit_functions.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,7 +19,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
 namespace qpm::serial::tty {
@@ -50,15 +57,9 @@ class TtyPort final : public Port {
         if (!session_.fd) {
             return 6; // the session is closed
         }
-        const FunctionLayout* layout = layoutOf(function);
-        const Handler handler = handlerOf(function);
-        if (layout == nullptr || handler == nullptr) {
-            return kBadCommand;
-        }
-        if (parm.size() < layout->parmMin || data.size() < layout->dataMin) {
-            return kInvalidParameter;
-        }
-        return handler(session_, parm, data.first(std::min(data.size(), layout->dataLength)));
+        return dispatch(function, parm, data, [&](auto on, auto&... packets) {
+            return handle(on, session_, packets...);
+        });
     }
 
     std::uint32_t close() override {
