@@ -1,6 +1,10 @@
 // The category-1 functions on a port behind an RFC 2217 server: each function mapped onto the
 // Com Port Control Option where it has a counterpart, the rest kept or refused here
 // (docs/rfc2217-driver.md has the table).
+//
+// remote_port.cpp holds the session's state after open, the gate and the exchanges with the
+// server; the handlers sit one group to a file: remote_rate, remote_line, remote_transmit,
+// remote_modem, remote_status, remote_dcb and remote_enhanced.
 #pragma once
 
 #include "serial/dispatch.h"

@@ -1,0 +1,77 @@
+// Data bits, parity and stop bits on a remote port (42h/62h), as the option's data size, parity
+// and stop size.
+#include "serial/rfc2217/remote_port.h"
+
+#include "serial/line_rules.h"
+
+namespace qpm::serial::rfc2217 {
+namespace {
+
+std::uint8_t toOptionParity(std::uint8_t parity) {
+    return static_cast<std::uint8_t>(parity + comport::parity::kNone);
+}
+
+// A UART sends two stop bits with 5 data bits as one and a half, and servers on Linux know only
+// one or two (ser2net leaves the option's 1.5 unanswered): 1.5 travels as two, and two with 5
+// data bits reads back as 1.5.
+std::uint8_t toOptionStop(std::uint8_t stop) {
+    return stop == stop_bits::kOne ? comport::stop_size::kOne : comport::stop_size::kTwo;
+}
+
+} // namespace
+
+std::uint32_t RemotePort::handle(On<fn::kSetLineCtrl>, const LineSettings& parm) {
+    if (!lineAcceptable(parm)) {
+        return kInvalidParameter;
+    }
+    std::uint32_t oldStop = 0;
+    std::uint32_t oldParity = 0;
+    std::uint32_t oldData = 0;
+    if (query(comport::kSetStopSize, oldStop) != kOk ||
+        query(comport::kSetParity, oldParity) != kOk ||
+        query(comport::kSetDataSize, oldData) != kOk) {
+        return kDeviceFailure;
+    }
+    // Stop size first: it is the setting servers most often cannot make, and then nothing
+    // has changed yet.
+    const Step steps[] = {
+        {comport::kSetStopSize, toOptionStop(parm.bStopBits), oldStop},
+        {comport::kSetParity, toOptionParity(parm.bParity), oldParity},
+        {comport::kSetDataSize, parm.bDataBits, oldData},
+    };
+    return apply(steps);
+}
+
+std::uint32_t RemotePort::handle(On<fn::kGetLineCtrl>, LineControl& out) {
+    std::uint32_t size = 0;
+    std::uint32_t par = 0;
+    std::uint32_t stop = 0;
+    if (query(comport::kSetDataSize, size) != kOk || query(comport::kSetParity, par) != kOk ||
+        query(comport::kSetStopSize, stop) != kOk) {
+        return kDeviceFailure;
+    }
+    LineControl lc;
+    if (size < 5 || size > 8 || par < comport::parity::kNone || par > comport::parity::kSpace) {
+        return kDeviceFailure; // values the option does not have
+    }
+    lc.bDataBits = static_cast<std::uint8_t>(size);
+    lc.bParity = static_cast<std::uint8_t>(par - comport::parity::kNone);
+    switch (stop) {
+    case comport::stop_size::kOne:
+        lc.bStopBits = stop_bits::kOne;
+        break;
+    case comport::stop_size::kTwo:
+        lc.bStopBits = size == 5 ? stop_bits::kOneAndHalf : stop_bits::kTwo;
+        break;
+    case comport::stop_size::kOneAndHalf:
+        lc.bStopBits = stop_bits::kOneAndHalf;
+        break;
+    default:
+        return kDeviceFailure;
+    }
+    lc.fTransBreak = breakOn_ ? 1 : 0;
+    out = lc;
+    return kOk;
+}
+
+} // namespace qpm::serial::rfc2217
