@@ -1,6 +1,6 @@
 // Queue counts and status bits on a pseudo-terminal, and the counter arithmetic behind the
 // error and event words.
-#include "serial/tty/status_functions.h"
+#include "serial/tty/handlers.h"
 #include "tty/pty_pair.h"
 
 namespace qpm::serial::tty::testing {

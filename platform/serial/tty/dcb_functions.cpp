@@ -1,8 +1,7 @@
-#include "serial/tty/dcb_functions.h"
+#include "serial/tty/handlers.h"
 
 #include "serial/packets.h"
 #include "serial/port.h"
-#include "serial/tty/modem_functions.h"
 
 #include <sys/ioctl.h>
 #include <termios.h>

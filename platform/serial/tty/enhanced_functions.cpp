@@ -1,4 +1,4 @@
-#include "serial/tty/enhanced_functions.h"
+#include "serial/tty/handlers.h"
 
 #include "serial/packets.h"
 #include "serial/port.h"

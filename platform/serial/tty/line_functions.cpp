@@ -1,4 +1,4 @@
-#include "serial/tty/line_functions.h"
+#include "serial/tty/handlers.h"
 
 #include "serial/line_rules.h"
 #include "serial/packets.h"

@@ -1,5 +1,4 @@
-#include "serial/tty/modem_functions.h"
-#include "serial/tty/status_functions.h"
+#include "serial/tty/handlers.h"
 
 #include "serial/packets.h"
 #include "serial/port.h"

@@ -1,9 +1,8 @@
-#include "serial/tty/transmit_functions.h"
+#include "serial/tty/handlers.h"
 
 #include "serial/packets.h"
 #include "serial/port.h"
 #include "serial/tty/errno_rc.h"
-#include "serial/tty/status_functions.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>

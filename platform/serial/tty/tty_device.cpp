@@ -3,15 +3,9 @@
 
 #include "serial/dispatch.h"
 #include "serial/packets.h"
-#include "serial/tty/dcb_functions.h"
-#include "serial/tty/enhanced_functions.h"
 #include "serial/tty/errno_rc.h"
-#include "serial/tty/line_functions.h"
-#include "serial/tty/modem_functions.h"
-#include "serial/tty/rate_functions.h"
+#include "serial/tty/handlers.h"
 #include "serial/tty/session.h"
-#include "serial/tty/status_functions.h"
-#include "serial/tty/transmit_functions.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
