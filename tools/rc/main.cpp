@@ -1,10 +1,14 @@
 // qvrc --symbol NAME --depfile OUT.d -o OUT.cpp INPUT.rc
+// qvrc --icon ID --from SIDE --size SIDE --depfile OUT.d -o OUT.png INPUT.rc
 //
-// Compiles a resource script into C++ tables. A fault in the script is printed as
-// "file:line: what is wrong" and ends the run with exit status 1; a bad command line with 2.
+// Compiles a resource script into C++ tables, or writes one image of an icon as a PNG picture
+// for the desktop's icon theme. A fault in the script is printed as "file:line: what is wrong"
+// and ends the run with exit status 1; a bad command line with 2.
 #include "depfile.h"
 #include "emit_cpp.h"
+#include "icon_export.h"
 #include "parser.h"
+#include "png.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -21,9 +25,26 @@ struct Options {
     std::string depfile;
     std::string output;
     std::string input;
+    std::string icon; // set: write ICON `icon` as a PNG picture instead of C++
+    std::string from;
+    std::string size;
 };
 
-constexpr const char* kUsage = "usage: qvrc --symbol NAME [--depfile OUT.d] -o OUT.cpp INPUT.rc";
+constexpr const char* kUsage =
+    "usage: qvrc --symbol NAME [--depfile OUT.d] -o OUT.cpp INPUT.rc\n"
+    "       qvrc --icon ID --from SIDE --size SIDE [--depfile OUT.d] -o OUT.png INPUT.rc";
+
+// A whole decimal number from 1 to `max`, or nothing.
+std::optional<int> parseCount(const std::string& text, int max) {
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != text.npos) {
+        return std::nullopt;
+    }
+    const int value = std::stoi(text);
+    if (value < 1 || value > max) {
+        return std::nullopt;
+    }
+    return value;
+}
 
 std::optional<Options> parseOptions(int argc, char** argv) {
     Options options;
@@ -36,6 +57,12 @@ std::optional<Options> parseOptions(int argc, char** argv) {
             value = &options.depfile;
         } else if (arg == "-o") {
             value = &options.output;
+        } else if (arg == "--icon") {
+            value = &options.icon;
+        } else if (arg == "--from") {
+            value = &options.from;
+        } else if (arg == "--size") {
+            value = &options.size;
         } else if (!arg.empty() && arg[0] == '-') {
             return std::nullopt;
         } else if (options.input.empty()) {
@@ -49,7 +76,13 @@ std::optional<Options> parseOptions(int argc, char** argv) {
         }
         *value = argv[++i];
     }
-    if (options.symbol.empty() || options.output.empty() || options.input.empty()) {
+    // Either C++ tables (--symbol) or a picture (--icon with both sides), never both.
+    const bool picture = !options.icon.empty();
+    const bool sides = !options.from.empty() && !options.size.empty();
+    const bool someSide = !options.from.empty() || !options.size.empty();
+    const bool wellFormed =
+        picture ? sides && options.symbol.empty() : !someSide && !options.symbol.empty();
+    if (!wellFormed || options.output.empty() || options.input.empty()) {
         return std::nullopt;
     }
     return options;
@@ -78,7 +111,18 @@ int main(int argc, char** argv) {
         std::cerr << kUsage << "\n";
         return 2;
     }
-    if (!qvrc::isValidSymbol(options->symbol)) {
+    std::optional<int> icon;
+    std::optional<int> from;
+    std::optional<int> size;
+    if (!options->icon.empty()) {
+        icon = parseCount(options->icon, 65535);
+        from = parseCount(options->from, 1024);
+        size = parseCount(options->size, 1024);
+        if (!icon || !from || !size) {
+            std::cerr << "qvrc: --icon, --from and --size take whole numbers (an id, sides)\n";
+            return 2;
+        }
+    } else if (!qvrc::isValidSymbol(options->symbol)) {
         std::cerr << "qvrc: --symbol " << options->symbol << " is not a C++ identifier\n";
         return 2;
     }
@@ -87,7 +131,20 @@ int main(int argc, char** argv) {
         std::cerr << result.error->text() << "\n";
         return 1;
     }
-    if (!writeFile(options->output, qvrc::emitCpp(result.script, options->symbol))) {
+    std::string contents;
+    if (icon) {
+        qvrc::IconPictureResult picture =
+            qvrc::exportIcon(result.script, static_cast<std::uint16_t>(*icon), *from, *size);
+        if (!picture.picture) {
+            std::cerr << "qvrc: " << options->input << ": " << picture.error << "\n";
+            return 1;
+        }
+        contents =
+            qvrc::encodePng(picture.picture->side, picture.picture->side, picture.picture->pixels);
+    } else {
+        contents = qvrc::emitCpp(result.script, options->symbol);
+    }
+    if (!writeFile(options->output, contents)) {
         std::cerr << "qvrc: cannot write " << options->output << "\n";
         return 1;
     }
