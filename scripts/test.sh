@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build, then the whole suite
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz targets for a
-# bounded time.
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, a Valgrind memcheck, the Debian
+# package built, checked, installed and removed again, then the fuzz targets for a bounded time.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -17,6 +17,9 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$top/build-asan" --output-on-failure -j "$jobs"
 
 "$top/scripts/valgrind.sh" "$top/build"
+
+echo "== Debian package"
+"$top/scripts/check-package.sh"
 
 if [[ -x "$top/scripts/fuzz.sh" ]]; then
   echo "== fuzz"
