@@ -2,6 +2,7 @@
 #include "dos/devices.h"
 
 #include "dos/handle_table.h"
+#include "dos/trace_sink.h"
 #include "dos/traced_port.h"
 #include "qpm/devioctl.h"
 #include "qpm/pmdos.h"

@@ -1,4 +1,4 @@
-// The device table: which driver stands behind "COM1".."COM4", and the request trace.
+// The device table: which driver stands behind "COM1".."COM4".
 #pragma once
 
 #include "serial/port.h"
@@ -17,15 +17,5 @@ void setDevice(int n, std::unique_ptr<serial::Device> device);
 serial::Device* device(int n);
 // Closes every open handle and removes every device.
 void resetDevices();
-
-// Receives one line per DosOpen, DosClose and DosDevIOCtl while tracing is on:
-//   open COMn rc=RC / close COMn rc=RC / ioctl COMn FNh parm=HEX data=HEX rc=RC
-class TraceSink {
-  public:
-    virtual ~TraceSink() = default;
-    virtual void traceLine(std::string_view line) = 0;
-};
-// Null turns tracing off. Not owned.
-void setTraceSink(TraceSink* sink);
 
 } // namespace qpm::dos

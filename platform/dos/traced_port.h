@@ -1,7 +1,7 @@
 // The request trace, wrapped around any driver's session: no driver knows it is traced.
 #pragma once
 
-#include "dos/devices.h"
+#include "dos/trace_sink.h"
 #include "serial/port.h"
 
 #include <cstdint>

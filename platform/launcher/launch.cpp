@@ -1,7 +1,7 @@
 #include "launcher/launch.h"
 
-#include "dos/devices.h"
 #include "dos/process.h"
+#include "dos/trace_sink.h"
 #include "frontend/script/script_frontend.h"
 #include "launcher/options.h"
 #include "launcher/port_map.h"
@@ -58,6 +58,16 @@ class Connection {
     Connection& operator=(const Connection&) = delete;
 };
 
+// The trace of a script run is part of its transcript, each line in its place among the events.
+class TranscriptTrace final : public dos::TraceSink {
+  public:
+    explicit TranscriptTrace(scriptfe::ScriptFrontEnd& frontEnd) : frontEnd_(frontEnd) {}
+    void traceLine(std::string_view line) override { frontEnd_.traceLine(line); }
+
+  private:
+    scriptfe::ScriptFrontEnd& frontEnd_;
+};
+
 int runScript(const Options& options, const Program& program, const Streams& streams) {
     std::ifstream file;
     std::istream* script = &streams.in;
@@ -76,7 +86,8 @@ int runScript(const Options& options, const Program& program, const Streams& str
         script = &file;
     }
     scriptfe::ScriptFrontEnd frontEnd(*script, streams.out);
-    Connection connection(frontEnd, options.trace ? &frontEnd : nullptr);
+    TranscriptTrace trace(frontEnd);
+    Connection connection(frontEnd, options.trace ? &trace : nullptr);
     try {
         const int code = dos::runProgram(program.entry);
         frontEnd.programEnded(code);
@@ -88,6 +99,7 @@ int runScript(const Options& options, const Program& program, const Streams& str
 }
 
 #if QV_WITH_QT
+// The Qt front end shows no transcript: its trace goes to standard error.
 class StreamTrace final : public dos::TraceSink {
   public:
     explicit StreamTrace(std::ostream& out) : out_(out) {}

@@ -1,5 +1,6 @@
 // DosOpen, DosClose and DosDevIOCtl over the device table, and the request trace.
 #include "dos/devices.h"
+#include "dos/trace_sink.h"
 #include "qpm/devioctl.h"
 #include "qpm/pmdos.h"
 #include "serial/sim/sim.h"

@@ -19,6 +19,7 @@
 
 #include "dos/devices.h"
 #include "dos/process.h"
+#include "dos/trace_sink.h"
 #include "serial/port.h"
 #include "serial/sim/sim.h"
 #include "win/frontend.h"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dos/devices.h"
+#include "dos/trace_sink.h"
 #include "launcher/port_map.h"
 #include "win/frontend.h"
 

@@ -6,7 +6,6 @@
 // each action (`> ACTION`) right before its effects.
 #pragma once
 
-#include "dos/devices.h"
 #include "win/frontend.h"
 
 #include <istream>
@@ -24,7 +23,7 @@ struct ScriptError {
     std::string why;
 };
 
-class ScriptFrontEnd final : public win::FrontEnd, public dos::TraceSink {
+class ScriptFrontEnd final : public win::FrontEnd {
   public:
     ScriptFrontEnd(std::istream& script, std::ostream& transcript);
 
@@ -42,7 +41,9 @@ class ScriptFrontEnd final : public win::FrontEnd, public dos::TraceSink {
     // of the main window. Throws ScriptError.
     void waitForGesture() override;
 
-    void traceLine(std::string_view line) override;
+    // A line of the request trace, in its place among the events; the launcher routes the
+    // trace here with --trace.
+    void traceLine(std::string_view line);
 
     // Writes `exit CODE` once the program has ended.
     void programEnded(int code);
