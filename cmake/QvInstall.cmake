@@ -74,12 +74,8 @@ qv_gzip(${qv_share}/changelog.gz ${qv_packaging}/changelog)
 add_custom_target(quorvel_desktop_files ALL DEPENDS ${qv_icon_pngs} ${qv_manpage}.gz
                                                     ${qv_share}/changelog.gz)
 
-# The executable is defined once every directory is read (platform/launcher defers it), so its
-# install rule is deferred after it.
-function(qv_install_quorvel)
-  install(TARGETS quorvel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endfunction()
-cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL qv_install_quorvel)
+# The executable (platform/launcher) is defined before this file is included.
+install(TARGETS quorvel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES ${qv_packaging}/${QV_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${qv_packaging}/${QV_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
