@@ -36,6 +36,10 @@ FakeServer::~FakeServer() {
 
 short FakeServer::wait(int fd, short events, Millis limit) {
     serve();
+    if (heard_ && (events & POLLIN) != 0) {
+        ++roundTrips_;
+    }
+    heard_ = false;
     const bool wrote = wrote_;
     wrote_ = false;
     pollfd p{fd, events, 0};
@@ -82,6 +86,7 @@ void FakeServer::serve() {
         } else if (n < 0) {
             break;
         } else if (fault != Fault::kSilent) {
+            heard_ = true;
             decoder_.feed(std::span(buffer, static_cast<std::size_t>(n)), *this);
         }
     }

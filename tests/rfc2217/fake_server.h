@@ -82,6 +82,8 @@ class FakeServer final : public Clock, private telnet::Sink {
 
     // What the clients sent, in order: requests of the option, and data.
     std::vector<comport::ServerMessage> requests;
+    // The waits of the client that followed something it sent: its round trips.
+    std::size_t roundTrips() const { return roundTrips_; }
     Bytes data;
     int connections = 0;
 
@@ -105,6 +107,8 @@ class FakeServer final : public Clock, private telnet::Sink {
     std::uint16_t port_ = 0;
     Millis now_{1000000};
     bool wrote_ = false;
+    bool heard_ = false;
+    std::size_t roundTrips_ = 0;
     bool parityChanged_ = false;
     Bytes held_;
     std::optional<Millis> releaseAt_;

@@ -12,8 +12,8 @@ has left), and prints one line on standard output when it is ready:
 - Bytes a client sends can be read at the peer; bytes written to the peer reach the client.
 - Settings a client makes (bit rate, data bits, parity, stop bits, XON/XOFF and RTS/CTS flow
   control) reach the served terminal: tcgetattr(3) or `stty -F SERVED` shows them. One the
-  terminal refuses (Linux's pseudo-terminals take 5 or 8 data bits only) is kept as it was, and
-  the answer says so.
+  terminal refuses is kept as it was, and the answer says so (Linux's pseudo-terminals take
+  neither 6 nor 7 data bits, and newer kernels keep no parity on them).
 - A pseudo-terminal has no modem lines and no break, so the server keeps DTR, RTS and break
   itself and wires the lines as a loopback plug does: CTS follows RTS, DSR and DCD follow DTR,
   RI stays off. The client is notified of every change, before the answer to the request that
@@ -36,6 +36,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 import serial
@@ -93,7 +94,7 @@ class LoopbackLines:
         old = getattr(self._port, name)
         try:
             setattr(self._port, name, value)
-        except (OSError, ValueError):
+        except (OSError, ValueError, termios.error):
             setattr(self._port, name, old)
 
 

@@ -158,36 +158,66 @@ TEST_F(RemotePortTest, TransmitImmediateSendsTheByteEscapedInTheStream) {
     EXPECT_EQ(query(fn::kGetComEvent, 2)[0] & com_event::kLastCharSent, com_event::kLastCharSent);
 }
 
+// Flow control travels as SET-CONTROL 1, 2 or 3 only, sent only when it changes; hardware flow
+// control couples its halves; what only the option's other values could carry is refused before
+// anything is sent. Each case starts where the one before it left the port.
 TEST_F(RemotePortTest, DcbFlowControlMapsOntoTheOptionsValues) {
     struct Case {
         const char* what;
         std::uint8_t hndShake, flowReplace;
         std::uint32_t rc;
         Requests requests;
+        std::uint8_t readHndShake, readFlowReplace;
     };
     const std::vector<Case> cases = {
-        {"as reported: nothing to send", 0x01, 0x40, kOk, {}},
-        {"XON/XOFF both ways", 0x01, 0x43, kOk, {{5, ctl::kFlowXonXoff}}},
-        {"XON/XOFF out only", 0x01, 0x41, kOk, {{5, ctl::kFlowXonXoff}, {5, ctl::kInboundNone}}},
-        {"CTS with RTS handshake", 0x09, 0x80, kOk, {{5, ctl::kFlowHardware}}},
-        {"DCD out, DTR in, RTS back on",
-         0x22,
+        {"as reported: nothing to send", 0x01, 0x40, kOk, {}, 0x01, 0x40},
+        {"XON/XOFF both ways", 0x01, 0x43, kOk, {{5, ctl::kFlowXonXoff}}, 0x01, 0x43},
+        {"XON/XOFF out only", 0x01, 0x41, kInvalidParameter, {}, 0x01, 0x43},
+        {"XON/XOFF in only", 0x01, 0x42, kInvalidParameter, {}, 0x01, 0x43},
+        {"CTS alone: hardware, by way of none",
+         0x09,
          0x40,
          kOk,
-         {{5, ctl::kFlowDcd}, {5, ctl::kInboundDtr}, {5, ctl::kRtsOn}}},
-        {"back to none, DTR on", 0x01, 0x40, kOk, {{5, ctl::kFlowNone}, {5, ctl::kDtrOn}}},
-        {"DTR mode off drops DTR", 0x00, 0x40, kOk, {{5, ctl::kDtrOff}}},
-        {"two output handshakes", 0x18, 0x40, kInvalidParameter, {}},
-        {"RTS toggling", 0x00, 0xC0, kInvalidParameter, {}},
-        {"DSR input sensitivity", 0x40, 0x40, kInvalidParameter, {}},
-        {"error replacement", 0x00, 0x44, kInvalidParameter, {}},
-        {"null stripping", 0x00, 0x48, kInvalidParameter, {}},
+         {{5, ctl::kFlowNone}, {5, ctl::kFlowHardware}},
+         0x09,
+         0x80},
+        {"the same again: nothing to send", 0x09, 0x80, kOk, {}, 0x09, 0x80},
+        {"CTS off: off, RTS left raised", 0x01, 0x80, kOk, {{5, ctl::kFlowNone}}, 0x01, 0x40},
+        {"RTS handshake alone: hardware", 0x01, 0x80, kOk, {{5, ctl::kFlowHardware}}, 0x09, 0x80},
+        {"RTS mode off: off, RTS dropped",
+         0x09,
+         0x00,
+         kOk,
+         {{5, ctl::kFlowNone}, {5, ctl::kRtsOff}},
+         0x01,
+         0x00},
+        {"hardware and XON/XOFF", 0x09, 0x43, kInvalidParameter, {}, 0x01, 0x00},
+        {"DSR output handshake", 0x11, 0x40, kInvalidParameter, {}, 0x01, 0x00},
+        {"DCD output handshake", 0x21, 0x40, kInvalidParameter, {}, 0x01, 0x00},
+        {"DTR input handshake", 0x02, 0x40, kInvalidParameter, {}, 0x01, 0x00},
+        {"DTR mode off, RTS mode on",
+         0x00,
+         0x40,
+         kOk,
+         {{5, ctl::kDtrOff}, {5, ctl::kRtsOn}},
+         0x00,
+         0x40},
+        {"two output handshakes", 0x18, 0x40, kInvalidParameter, {}, 0x00, 0x40},
+        {"RTS toggling", 0x00, 0xC0, kInvalidParameter, {}, 0x00, 0x40},
+        {"DSR input sensitivity", 0x40, 0x40, kInvalidParameter, {}, 0x00, 0x40},
+        {"error replacement", 0x00, 0x44, kInvalidParameter, {}, 0x00, 0x40},
+        {"null stripping", 0x00, 0x48, kInvalidParameter, {}, 0x00, 0x40},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(set(fn::kSetDcbInfo, dcbPacket(c.hndShake, c.flowReplace)), c.rc) << c.what;
         EXPECT_EQ(sent(), c.requests) << c.what;
+        const Bytes dcb = query(fn::kGetDcbInfo, 11);
+        EXPECT_EQ(dcb[4], c.readHndShake) << c.what;
+        EXPECT_EQ(dcb[5], c.readFlowReplace) << c.what;
     }
-    EXPECT_EQ(query(fn::kGetDcbInfo, 11)[4], 0x00); // the last one taken
+    EXPECT_EQ(server_->flow, ctl::kFlowNone);
+    EXPECT_FALSE(server_->dtr);
+    EXPECT_TRUE(server_->rts);
 }
 
 TEST_F(RemotePortTest, DcbRefusesWhatTheOptionCannotCarry) {
@@ -214,12 +244,44 @@ TEST_F(RemotePortTest, ARefusedSettingIsReportedAndTakesBackWhatTheRequestChange
     EXPECT_EQ(set(fn::kSetBitRate, {0xD0, 0x07}), kInvalidParameter);
     EXPECT_EQ(query(fn::kGetBitRate, 2), (Bytes{0x80, 0x25}));
 
-    // DCD output handshake goes through, XON/XOFF input does not: the first is taken back.
-    server_->refusedControls = {ctl::kInboundXonXoff};
-    EXPECT_EQ(set(fn::kSetDcbInfo, dcbPacket(0x21, 0x42)), kInvalidParameter);
+    // DTR goes off, hardware flow control is kept off: DTR is raised again.
+    server_->refusedControls = {ctl::kFlowHardware};
+    EXPECT_EQ(set(fn::kSetDcbInfo, dcbPacket(0x08, 0x40)), kInvalidParameter);
     EXPECT_EQ(server_->flow, ctl::kFlowNone);
-    EXPECT_EQ(server_->inboundFlow, ctl::kInboundNone);
-    EXPECT_EQ(query(fn::kGetDcbInfo, 11)[5], 0x40);
+    EXPECT_TRUE(server_->dtr);
+    EXPECT_EQ(query(fn::kGetDcbInfo, 11)[4], 0x01);
+}
+
+// One round trip for everything a call changes, and the undo of a refusal in one more.
+TEST_F(RemotePortTest, ACallSendsAllItsChangesBeforeItWaits) {
+    const std::size_t before = server_->roundTrips();
+    ASSERT_EQ(set(fn::kSetLineCtrl, {8, parity::kEven, stop_bits::kTwo, 0}), kOk);
+    ASSERT_EQ(set(fn::kSetModemCtrl, {0x00, 0xFC}), kOk);
+    ASSERT_EQ(set(fn::kSetDcbInfo, dcbPacket(0x08, 0x00)), kOk); // DTR and RTS off, hardware
+    EXPECT_EQ(query(fn::kGetLineCtrl, 4), (Bytes{8, parity::kEven, stop_bits::kTwo, 0}));
+    EXPECT_EQ(server_->roundTrips() - before, 4U);
+}
+
+// A server that keeps a value on the undo leaves the port changed: that is a failure, 31, never
+// the 87 of a refusal that changed nothing.
+TEST_F(RemotePortTest, AnUndoTheServerDoesNotTakeIsAFailure) {
+    server_->refusedDataSizes = {5};
+    server_->keepsParity = true;
+    EXPECT_EQ(set(fn::kSetLineCtrl, {5, parity::kEven, stop_bits::kOne, 0}), kDeviceFailure);
+    EXPECT_EQ(server_->parity, comport::parity::kEven);
+    // Only the one request failed: the session goes on and reports the port as it is.
+    EXPECT_EQ(query(fn::kGetLineCtrl, 4), (Bytes{8, parity::kEven, stop_bits::kOne, 0}));
+
+    // An undo that is not answered at all.
+    reopen();
+    server_->keepsParity = false;
+    server_->parity = comport::parity::kNone;
+    server_->silentControls = {ctl::kDtrOn};
+    server_->refusedControls = {ctl::kRtsOff};
+    EXPECT_EQ(set(fn::kSetModemCtrl, {0x00, 0xFC}), kDeviceFailure);
+    EXPECT_FALSE(server_->dtr);
+    server_->silentControls.clear();
+    EXPECT_EQ(query(fn::kGetBitRate, 2), (Bytes{0x80, 0x25}));
 }
 
 TEST_F(RemotePortTest, RatesAboveTheSixteenBitFieldShowAsItsHighest) {

@@ -32,15 +32,18 @@ bool dcbCarried(const DcbInfo& d) {
            (d.fbTimeout & buffering) == 0 && (!usesXonXoff(d) || standardXonXoff(d));
 }
 
+// Flow control as the option carries it everywhere: SET-CONTROL 1 (none), 2 (XON/XOFF) or 3
+// (hardware), each acting on both directions. Servers leave the option's inbound values and
+// its DSR, DCD and DTR handshakes (13 to 19) unanswered or refuse them, so what only those could
+// carry is refused here. Hardware flow control couples the two halves, as Linux's CRTSCTS does:
+// asking for either the CTS output handshake or the RTS input handshake switches it on (and it
+// reads back with both), dropping either switches it off.
 struct FlowSetting {
     bool valid = false;
-    std::uint8_t outbound = ctl::kFlowNone;
-    std::uint8_t inbound = ctl::kFlowNone; // kFlowNone: covered by the outbound value
+    std::uint8_t value = ctl::kFlowNone;
 };
 
-// The option has one outbound and one inbound flow setting; its outbound values name both
-// directions at once, so a pair like XON/XOFF both ways is one value.
-FlowSetting flowOf(const DcbInfo& d) {
+FlowSetting flowOf(const DcbInfo& d, bool hardwareNow) {
     const bool xonTx = (d.fbFlowReplace & flow::kAutoTransmit) != 0;
     const bool xonRx = (d.fbFlowReplace & flow::kAutoReceive) != 0;
     const bool cts = (d.fbCtlHndShake & hndshake::kCtsOutput) != 0;
@@ -48,48 +51,60 @@ FlowSetting flowOf(const DcbInfo& d) {
     const bool dcd = (d.fbCtlHndShake & hndshake::kDcdOutput) != 0;
     const bool rtsIn = (d.fbFlowReplace & flow::kRtsModeMask) == flow::kRtsInputHandshake;
     const bool dtrIn = (d.fbCtlHndShake & hndshake::kDtrModeMask) == hndshake::kDtrInputHandshake;
-    if (int{xonTx} + int{cts} + int{dsr} + int{dcd} > 1 ||
-        int{xonRx} + int{rtsIn} + int{dtrIn} > 1) {
+    const bool hardware = hardwareNow ? cts && rtsIn : cts || rtsIn;
+    if (dsr || dcd || dtrIn || xonTx != xonRx || (hardware && xonTx)) {
         return {};
     }
-    FlowSetting f;
-    f.valid = true;
-    f.outbound = cts     ? ctl::kFlowHardware
-                 : dsr   ? ctl::kFlowDsr
-                 : dcd   ? ctl::kFlowDcd
-                 : xonTx ? ctl::kFlowXonXoff
-                         : ctl::kFlowNone;
-    const std::uint8_t inbound = xonRx   ? ctl::kInboundXonXoff
-                                 : rtsIn ? ctl::kInboundHardware
-                                 : dtrIn ? ctl::kInboundDtr
-                                         : ctl::kInboundNone;
-    const bool covered = (f.outbound == ctl::kFlowNone && inbound == ctl::kInboundNone) ||
-                         (f.outbound == ctl::kFlowXonXoff && inbound == ctl::kInboundXonXoff) ||
-                         (f.outbound == ctl::kFlowHardware && inbound == ctl::kInboundHardware);
-    f.inbound = covered ? ctl::kFlowNone : inbound;
-    return f;
+    return {true, hardware ? ctl::kFlowHardware : xonTx ? ctl::kFlowXonXoff : ctl::kFlowNone};
+}
+
+// The DCB as the port now is: hardware flow control with both halves, or with neither and RTS
+// raised as it was before the handshake took it.
+DcbInfo coupled(DcbInfo d, std::uint8_t flowValue) {
+    const bool rtsIn = (d.fbFlowReplace & flow::kRtsModeMask) == flow::kRtsInputHandshake;
+    if (flowValue == ctl::kFlowHardware) {
+        d.fbCtlHndShake |= hndshake::kCtsOutput;
+        d.fbFlowReplace = static_cast<std::uint8_t>((d.fbFlowReplace & ~flow::kRtsModeMask) |
+                                                    flow::kRtsInputHandshake);
+    } else {
+        d.fbCtlHndShake = static_cast<std::uint8_t>(d.fbCtlHndShake & ~hndshake::kCtsOutput);
+        if (rtsIn) {
+            d.fbFlowReplace =
+                static_cast<std::uint8_t>((d.fbFlowReplace & ~flow::kRtsModeMask) | flow::kRtsOn);
+        }
+    }
+    return d;
 }
 
 } // namespace
 
 std::uint32_t RemotePort::handle(On<fn::kSetDcbInfo>, const DcbPacket& parm) {
-    const DcbInfo& d = parm.dcb;
-    const FlowSetting f = flowOf(d);
-    if (!dcbCarried(d) || !f.valid) {
-        return kInvalidParameter;
+    const FlowSetting f = flowOf(parm.dcb, flow_ == ctl::kFlowHardware);
+    if (!dcbCarried(parm.dcb) || !f.valid) {
+        return kInvalidParameter; // nothing sent
     }
-    Step steps[4]{};
-    std::size_t count = 0;
-    if (f.outbound != outboundFlow_ || f.inbound != inboundFlow_) {
-        steps[count++] = Step{comport::kSetControl, f.outbound, outboundFlow_};
-        if (f.inbound != ctl::kFlowNone) {
-            const std::uint8_t undo =
-                inboundFlow_ != ctl::kFlowNone ? inboundFlow_ : ctl::kInboundNone;
-            steps[count++] = Step{comport::kSetControl, f.inbound, undo};
+    const DcbInfo d = coupled(parm.dcb, f.value);
+    // pyserial's server adds XON/XOFF to hardware flow control and the other way round instead
+    // of replacing one by the other: a change between the two goes through none.
+    const std::uint8_t before = flow_;
+    const bool throughNone =
+        f.value != ctl::kFlowNone && before != ctl::kFlowNone && f.value != before;
+    if (throughNone) {
+        Step none{comport::kSetControl, ctl::kFlowNone, before};
+        if (const std::uint32_t rc = apply(std::span(&none, 1)); rc != kOk) {
+            return rc;
         }
+        flow_ = ctl::kFlowNone;
     }
-    // A changed DTR or RTS mode of on or off takes the line at once; an unchanged one leaves
-    // what 46h set.
+    Step steps[3]{};
+    std::size_t count = 0;
+    if (f.value != flow_) {
+        steps[count++] = Step{comport::kSetControl, f.value, flow_};
+    }
+    // A DTR or RTS mode that changes to on or off takes the line there, and is sent when the
+    // line is not there already (so leaving the RTS handshake, which never moved the line as
+    // this session knows it, leaves RTS raised without a word); an unchanged mode leaves what
+    // 46h set.
     std::uint8_t outputs = outputs_;
     const auto mode = [&](std::uint8_t oldMode, std::uint8_t newMode, std::uint8_t offMode,
                           std::uint8_t onMode, std::uint8_t bit, std::uint8_t on,
@@ -98,7 +113,10 @@ std::uint32_t RemotePort::handle(On<fn::kSetDcbInfo>, const DcbPacket& parm) {
             return;
         }
         const bool up = newMode == onMode;
-        steps[count++] = Step{comport::kSetControl, up ? on : off, (outputs & bit) ? on : off};
+        if (up == ((outputs & bit) != 0)) {
+            return;
+        }
+        steps[count++] = Step{comport::kSetControl, up ? on : off, up ? off : on};
         outputs = static_cast<std::uint8_t>(up ? (outputs | bit) : (outputs & ~bit));
     };
     mode(dcb_.fbCtlHndShake & hndshake::kDtrModeMask, d.fbCtlHndShake & hndshake::kDtrModeMask,
@@ -107,10 +125,19 @@ std::uint32_t RemotePort::handle(On<fn::kSetDcbInfo>, const DcbPacket& parm) {
          flow::kRtsOff, flow::kRtsOn, modem_out::kRts, ctl::kRtsOn, ctl::kRtsOff);
     const std::uint32_t rc = apply(std::span(steps).first(count));
     if (rc != kOk) {
+        if (throughNone && rc == kInvalidParameter) {
+            // The way through none is taken back too: a refusal changes nothing.
+            std::uint32_t back = 0;
+            if (session_->exchange(comport::kSetControl, before, back) !=
+                    Session::Outcome::kAnswered ||
+                back != before) {
+                return kDeviceFailure;
+            }
+            flow_ = before;
+        }
         return rc;
     }
-    outboundFlow_ = f.outbound;
-    inboundFlow_ = f.inbound;
+    flow_ = f.value;
     outputs_ = outputs;
     dcb_ = d;
     if (parm.filler) {

@@ -24,32 +24,29 @@ std::uint32_t RemotePort::handle(On<fn::kSetLineCtrl>, const LineSettings& parm)
     if (!lineAcceptable(parm)) {
         return kInvalidParameter;
     }
-    std::uint32_t oldStop = 0;
-    std::uint32_t oldParity = 0;
-    std::uint32_t oldData = 0;
-    if (query(comport::kSetStopSize, oldStop) != kOk ||
-        query(comport::kSetParity, oldParity) != kOk ||
-        query(comport::kSetDataSize, oldData) != kOk) {
-        return kDeviceFailure;
-    }
-    // Stop size first: it is the setting servers most often cannot make, and then nothing
-    // has changed yet.
-    const Step steps[] = {
-        {comport::kSetStopSize, toOptionStop(parm.bStopBits), oldStop},
-        {comport::kSetParity, toOptionParity(parm.bParity), oldParity},
-        {comport::kSetDataSize, parm.bDataBits, oldData},
+    // The settings in force are asked in the same round trip: the undo of a refusal needs them.
+    Session::Request now[] = {{comport::kSetStopSize, comport::kQuery},
+                              {comport::kSetParity, comport::kQuery},
+                              {comport::kSetDataSize, comport::kQuery}};
+    // Stop size first: it is the setting servers most often cannot make.
+    Step steps[] = {
+        {comport::kSetStopSize, toOptionStop(parm.bStopBits), 0, 0},
+        {comport::kSetParity, toOptionParity(parm.bParity), 0, 1},
+        {comport::kSetDataSize, parm.bDataBits, 0, 2},
     };
-    return apply(steps);
+    return apply(steps, now);
 }
 
 std::uint32_t RemotePort::handle(On<fn::kGetLineCtrl>, LineControl& out) {
-    std::uint32_t size = 0;
-    std::uint32_t par = 0;
-    std::uint32_t stop = 0;
-    if (query(comport::kSetDataSize, size) != kOk || query(comport::kSetParity, par) != kOk ||
-        query(comport::kSetStopSize, stop) != kOk) {
+    Session::Request asked[] = {{comport::kSetDataSize, comport::kQuery},
+                                {comport::kSetParity, comport::kQuery},
+                                {comport::kSetStopSize, comport::kQuery}};
+    if (session_->exchange(asked) != Session::Outcome::kAnswered) {
         return kDeviceFailure;
     }
+    const std::uint32_t size = *asked[0].answer;
+    const std::uint32_t par = *asked[1].answer;
+    const std::uint32_t stop = *asked[2].answer;
     LineControl lc;
     if (size < 5 || size > 8 || par < comport::parity::kNone || par > comport::parity::kSpace) {
         return kDeviceFailure; // values the option does not have

@@ -2,6 +2,9 @@
 // exchanges with the server that the handlers share.
 #include "serial/rfc2217/remote_port.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace qpm::serial::rfc2217 {
 namespace {
 
@@ -24,8 +27,7 @@ DcbInfo initialDcb() {
 } // namespace
 
 RemotePort::RemotePort(std::unique_ptr<Session> session)
-    : session_(std::move(session)), dcb_(initialDcb()), outboundFlow_(ctl::kFlowNone),
-      inboundFlow_(ctl::kFlowNone) {}
+    : session_(std::move(session)), dcb_(initialDcb()), flow_(ctl::kFlowNone) {}
 
 RemotePort::~RemotePort() = default;
 
@@ -53,26 +55,42 @@ std::uint32_t RemotePort::query(std::uint8_t code, std::uint32_t& value) {
                : kDeviceFailure;
 }
 
-std::uint32_t RemotePort::apply(std::span<const Step> steps) {
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        std::uint32_t answered = 0;
-        if (session_->exchange(steps[i].code, steps[i].value, answered) !=
-            Session::Outcome::kAnswered) {
-            return kDeviceFailure;
-        }
-        if (answered != steps[i].value) {
-            // The server kept another value: put back what this request already changed.
-            for (std::size_t j = i; j-- > 0;) {
-                std::uint32_t ignored = 0;
-                if (session_->exchange(steps[j].code, steps[j].undo, ignored) !=
-                    Session::Outcome::kAnswered) {
-                    return kDeviceFailure;
-                }
-            }
-            return kInvalidParameter;
+std::uint32_t RemotePort::apply(std::span<Step> steps, std::span<Session::Request> queries) {
+    std::vector<Session::Request> batch(queries.begin(), queries.end());
+    for (const Step& step : steps) {
+        batch.push_back(Session::Request{step.code, step.value});
+    }
+    if (session_->exchange(batch) != Session::Outcome::kAnswered) {
+        return kDeviceFailure;
+    }
+    std::copy_n(batch.begin(), queries.size(), queries.begin());
+    const auto answers = std::span(batch).subspan(queries.size());
+    bool kept = false;
+    std::vector<Session::Request> undo;
+    for (std::size_t i = steps.size(); i-- > 0;) {
+        const Step& step = steps[i];
+        const std::uint32_t back = step.undoFrom >= 0
+                                       ? *queries[static_cast<std::size_t>(step.undoFrom)].answer
+                                       : step.undo;
+        if (*answers[i].answer != step.value) {
+            kept = true; // the server kept another value: nothing to take back here
+        } else if (back != step.value) {
+            undo.push_back(Session::Request{step.code, back});
         }
     }
-    return kOk;
+    if (!kept) {
+        return kOk;
+    }
+    // Put back what this request already changed, so that a refusal changes nothing.
+    if (!undo.empty() && session_->exchange(undo) != Session::Outcome::kAnswered) {
+        return kDeviceFailure;
+    }
+    for (const Session::Request& r : undo) {
+        if (*r.answer != r.value) {
+            return kDeviceFailure;
+        }
+    }
+    return kInvalidParameter;
 }
 
 } // namespace qpm::serial::rfc2217

@@ -34,15 +34,19 @@ class RemotePort final : public Port {
     static constexpr std::uint16_t kQueueSize = static_cast<std::uint16_t>(Session::kQueueSize);
 
   private:
-    // One change on the server and how to take it back.
+    // One change on the server and how to take it back: to `undo`, or to the answer of the
+    // leading query `undoFrom` names.
     struct Step {
         std::uint8_t code;
         std::uint32_t value;
         std::uint32_t undo;
+        int undoFrom = -1;
     };
-    // Makes the changes in order; when the server refuses one, takes back those made and
-    // answers 87.
-    std::uint32_t apply(std::span<const Step> steps);
+    // Sends the leading queries and every change at once and collects the answers: one round
+    // trip. When the server keeps another value for a change, those it made are set back (all
+    // at once) and the request answers 87; 31 when that undo is not answered or not taken, for
+    // then the port is no longer as it was.
+    std::uint32_t apply(std::span<Step> steps, std::span<Session::Request> queries = {});
     std::uint32_t query(std::uint8_t code, std::uint32_t& value);
 
     std::uint32_t setRate(std::uint32_t rate);
@@ -80,8 +84,7 @@ class RemotePort final : public Port {
     DcbInfo dcb_;
     std::uint8_t dcbFiller_ = 0;
     std::uint8_t outputs_ = modem_out::kDtr | modem_out::kRts;
-    std::uint8_t outboundFlow_;
-    std::uint8_t inboundFlow_;
+    std::uint8_t flow_; // the SET-CONTROL flow value in force: 1, 2 or 3
     bool breakOn_ = false;
     bool xoffReceived_ = false;
     std::array<std::uint8_t, 3> enhancedFiller_{};

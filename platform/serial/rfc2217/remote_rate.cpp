@@ -8,7 +8,7 @@ std::uint32_t RemotePort::setRate(std::uint32_t rate) {
     if (rate == 0) {
         return kInvalidParameter;
     }
-    const Step step{comport::kSetBaudRate, rate, rate};
+    Step step{comport::kSetBaudRate, rate, rate};
     return apply(std::span(&step, 1));
 }
 

@@ -42,7 +42,7 @@ std::uint32_t RemotePort::handle(On<fn::kStartTransmit>) {
 std::uint32_t RemotePort::setBreak(bool on, ComError& out) {
     const std::uint8_t value = on ? ctl::kBreakOn : ctl::kBreakOff;
     const std::uint8_t undo = breakOn_ ? ctl::kBreakOn : ctl::kBreakOff;
-    const Step step{comport::kSetControl, value, undo};
+    Step step{comport::kSetControl, value, undo};
     const std::uint32_t rc = apply(std::span(&step, 1));
     if (rc != kOk) {
         return rc;
