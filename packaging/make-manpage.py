@@ -37,8 +37,15 @@ def parse_help(text):
     blocks = [block.splitlines() for block in re.split(r"\n\s*\n", text.strip("\n"))]
     if not blocks or not blocks[0][0].startswith("Usage:"):
         raise HelpError("--help does not start with a Usage: line")
-    synopsis = [line.strip() for line in blocks[0]]
-    synopsis[0] = synopsis[0][len("Usage:"):].strip()
+    # Each synopsis starts with the program's name; a line that does not continues the one before.
+    usage = [blocks[0][0][len("Usage:"):].strip()] + [line.strip() for line in blocks[0][1:]]
+    program = usage[0].split(" ", 1)[0]
+    synopsis = []
+    for line in usage:
+        if synopsis and not line.startswith(program + " "):
+            synopsis[-1] += " " + line
+        else:
+            synopsis.append(line)
     parsed = []
     for lines in blocks[1:]:
         heading = None
@@ -49,20 +56,28 @@ def parse_help(text):
 
 
 def entries(lines):
-    """Lines of a block as ("term", term, description) or ("plain", text, None)."""
+    """Lines of a block as ["term", term, description] or ["plain", text, None].
+
+    A term and its description stand in two columns; a line indented deeper than the term
+    continues its description, and a term too long for its column stands alone on its line with
+    the description on the deeper lines below it."""
     result = []
-    term_indent = None
+    indents = []
     for line in lines:
         indent = len(line) - len(line.lstrip(" "))
         two_columns = re.match(r"^\s+(\S.*?)\s{2,}(\S.*)$", line)
-        if result and result[-1][0] == "term" and term_indent is not None and indent > term_indent:
-            kind, term, description = result[-1]
-            result[-1] = (kind, term, description + " " + line.strip())
+        if result and indent > indents[-1]:
+            entry = result[-1]
+            if entry[0] == "plain":
+                entry[0], entry[2] = "term", line.strip()
+            else:
+                entry[2] += " " + line.strip()
         elif two_columns:
-            term_indent = indent
-            result.append(("term", two_columns.group(1), two_columns.group(2)))
+            indents.append(indent)
+            result.append(["term", two_columns.group(1), two_columns.group(2)])
         else:
-            result.append(("plain", line.strip(), None))
+            indents.append(indent)
+            result.append(["plain", line.strip(), None])
     return result
 
 
@@ -88,15 +103,22 @@ def render_term(term):
 
 
 def render_block(lines):
+    # Plain lines among terms are a note in prose; a block of plain lines only (the port map)
+    # keeps them as lines.
+    listed = entries(lines)
+    prose = any(kind == "term" for kind, _, _ in listed)
     out = []
     plain = []
 
     def flush_plain():
         if plain:
-            out.extend([".PP", ".RS", ".nf", *[roff(text) for text in plain], ".fi", ".RE"])
+            if prose:
+                out.extend([".IP", *[roff(text) for text in plain]])
+            else:
+                out.extend([".PP", ".RS", ".nf", *[roff(text) for text in plain], ".fi", ".RE"])
             plain.clear()
 
-    for kind, term, description in entries(lines):
+    for kind, term, description in listed:
         if kind == "plain":
             plain.append(term)
             continue
