@@ -53,7 +53,6 @@ foreach(size_from 16:16 32:32 48:32 64:32)
     COMMENT "Making the ${size}x${size} icon"
     VERBATIM)
   list(APPEND qv_icon_pngs ${png})
-  install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 
 # quorvel(1): its synopsis, options, port URIs and default port map are --help's own text.
@@ -77,9 +76,21 @@ add_custom_target(quorvel_desktop_files ALL DEPENDS ${qv_icon_pngs} ${qv_manpage
 # The executable (platform/launcher) is defined before this file is included.
 install(TARGETS quorvel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-install(FILES ${qv_packaging}/${QV_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${qv_packaging}/${QV_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${qv_manpage}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The desktop's menu entry, icon and metadata only where the window can open: a build without
+# the Qt front end runs operator scripts only.
+if(QV_WITH_QT)
+  install(FILES ${qv_packaging}/${QV_APP_ID}.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${qv_packaging}/${QV_APP_ID}.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  foreach(png ${qv_icon_pngs})
+    get_filename_component(apps ${png} DIRECTORY)
+    file(RELATIVE_PATH theme_dir ${qv_share} ${apps})
+    install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/${theme_dir})
+  endforeach()
+endif()
 
 # The documents beside the README as in the source tree (its links stay good), the licence as
 # Debian's copyright file, the changelog, and the operator scripts (their transcripts are the

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs the build tree BUILD_DIR into PREFIX (emptied first) and checks what lands there:
 # the program, its desktop files and documents in the GNU layout, and nothing that only the
-# tests, the benchmarks or the Debian package need.
-#   install_layout.sh BUILD_DIR PREFIX
+# tests, the benchmarks or the Debian package need. A build without the Qt front end (WITH_QT
+# 0) has no desktop entry, icon or metadata, since its window cannot open.
+#   install_layout.sh BUILD_DIR PREFIX WITH_QT
 set -euo pipefail
 build=$1
 prefix=$2
+with_qt=$3
 app=org.quorvel.Quorvel
 rm -rf "$prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -16,12 +18,19 @@ complain() {
   status=1
 }
 
-for path in bin/quorvel share/applications/$app.desktop share/metainfo/$app.metainfo.xml \
-  share/man/man1/quorvel.1.gz share/doc/quorvel/README.md share/doc/quorvel/copyright \
-  share/doc/quorvel/changelog.gz share/doc/quorvel/docs/tty-driver.md \
-  share/doc/quorvel/docs/screenshots/main-window.png share/doc/quorvel/examples/tour.script \
-  share/icons/hicolor/{16x16,32x32,48x48,64x64}/apps/$app.png; do
+desktop=(share/applications/$app.desktop share/metainfo/$app.metainfo.xml
+  share/icons/hicolor/{16x16,32x32,48x48,64x64}/apps/$app.png)
+for path in bin/quorvel share/man/man1/quorvel.1.gz share/doc/quorvel/README.md \
+  share/doc/quorvel/copyright share/doc/quorvel/changelog.gz share/doc/quorvel/docs/tty-driver.md \
+  share/doc/quorvel/docs/screenshots/main-window.png share/doc/quorvel/examples/tour.script; do
   [[ -f $path ]] || complain "$path is not installed"
+done
+for path in "${desktop[@]}"; do
+  if [[ $with_qt == 1 && ! -f $path ]]; then
+    complain "$path is not installed"
+  elif [[ $with_qt == 0 && -e $path ]]; then
+    complain "$path is installed by a build without the Qt front end"
+  fi
 done
 [[ $(ls bin) == quorvel ]] || complain "bin/ holds more than quorvel: $(ls bin | tr '\n' ' ')"
 unwanted=$(find . -name '*.transcript' -o -name '*_test*' -o -name '*bench*' -o -path '*lintian*' \
