@@ -5,6 +5,8 @@
 #include "frontend/script/script_frontend.h"
 #include "launcher/options.h"
 #include "launcher/port_map.h"
+#include "probe/probe_command.h"
+#include "probe/probe_options.h"
 #include "win/frontend.h"
 
 #if QV_WITH_QT
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -140,6 +143,14 @@ int launch(int argc, char** argv, const Program& program, const Streams& streams
     std::vector<std::string_view> args;
     for (int i = 1; i < argc; ++i) {
         args.emplace_back(argv[i]);
+    }
+    if (probe::wantsProbe(args)) {
+        const probe::WithPorts withPorts = [](const PortMap& map,
+                                              const std::function<int()>& body) {
+            InstalledPorts ports(map);
+            return body();
+        };
+        return probe::runProbeCommand(args, withPorts, streams.out, streams.err);
     }
     const OptionsResult parsed = parseOptions(args);
     if (!parsed.options) {

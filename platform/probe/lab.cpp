@@ -1,0 +1,294 @@
+#include "probe/lab.h"
+
+#include "probe/report.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <ostream>
+
+extern char** environ;
+
+namespace qpm::probe {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr int kJsonFd = 3; // where a child writes its JSON report
+
+struct Child {
+    std::string target; // as given on the command line
+    pid_t pid = -1;
+    int outFd = -1;
+    int jsonFd = -1;
+    std::string out, json;
+    SteadyClock::time_point started;
+    bool terminated = false, killed = false, ended = false;
+    int status = 0; // the child's exit status, or kExitNoPort when it did not end by itself
+    std::string problem;
+};
+
+std::string targetText(const ProbeTarget& t) {
+    return t.com != 0 ? "COM" + std::to_string(t.com) : t.uri;
+}
+
+// Starts the child; on failure `child.problem` says why.
+void start(Child& child, const std::vector<std::string>& args) {
+    int out[2], json[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        child.problem = std::string("pipe: ") + std::strerror(errno);
+        return;
+    }
+    if (::pipe2(json, O_CLOEXEC) != 0) {
+        child.problem = std::string("pipe: ") + std::strerror(errno);
+        ::close(out[0]);
+        ::close(out[1]);
+        return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, json[1], kJsonFd);
+    std::vector<std::string> argv = {"quorvel"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (std::string& a : argv) {
+        cargv.push_back(a.data());
+    }
+    cargv.push_back(nullptr);
+    const int rc =
+        posix_spawn(&child.pid, "/proc/self/exe", &actions, nullptr, cargv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    ::close(json[1]);
+    if (rc != 0) {
+        child.problem = std::string("cannot start: ") + std::strerror(rc);
+        child.pid = -1;
+        ::close(out[0]);
+        ::close(json[0]);
+        return;
+    }
+    child.outFd = out[0];
+    child.jsonFd = json[0];
+    child.started = SteadyClock::now();
+}
+
+// Reads what is there; closes the descriptor at its end.
+void drain(int& fd, std::string& into) {
+    char buffer[4096];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+        into.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+void enforceLimit(Child& c) {
+    const auto age = SteadyClock::now() - c.started;
+    if (!c.terminated && age > kChildLimit) {
+        ::kill(c.pid, SIGTERM);
+        c.terminated = true;
+        c.problem = "no result within " + std::to_string(kChildLimit.count()) +
+                    " s: ended (SIGTERM), its port put back as far as it could";
+    } else if (c.terminated && !c.killed && age > kChildLimit + kChildGrace) {
+        ::kill(c.pid, SIGKILL);
+        c.killed = true;
+        c.problem = "no result within " + std::to_string(kChildLimit.count()) +
+                    " s and no end after SIGTERM: killed";
+    }
+}
+
+// True once the child has ended and both its outputs are read.
+bool reap(Child& c) {
+    if (c.ended || c.pid < 0) {
+        return true;
+    }
+    if (c.outFd >= 0 || c.jsonFd >= 0) {
+        return false;
+    }
+    int status = 0;
+    const pid_t done = ::waitpid(c.pid, &status, WNOHANG);
+    if (done != c.pid) {
+        return false;
+    }
+    c.ended = true;
+    if (WIFEXITED(status)) {
+        c.status = WEXITSTATUS(status);
+    } else {
+        c.status = kExitNoPort;
+        if (c.problem.empty()) {
+            c.problem = "ended by signal " + std::to_string(WTERMSIG(status));
+        }
+    }
+    return true;
+}
+
+void runAll(std::vector<Child>& children, std::ostream& out) {
+    std::vector<bool> printed(children.size(), false);
+    for (;;) {
+        std::vector<pollfd> fds;
+        for (const Child& c : children) {
+            for (int fd : {c.outFd, c.jsonFd}) {
+                if (fd >= 0) {
+                    fds.push_back({fd, POLLIN, 0});
+                }
+            }
+        }
+        if (!fds.empty()) {
+            (void)::poll(fds.data(), fds.size(), 100);
+        }
+        bool all = true;
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            Child& c = children[i];
+            for (const pollfd& p : fds) {
+                if (p.revents == 0) {
+                    continue;
+                }
+                if (p.fd == c.outFd) {
+                    drain(c.outFd, c.out);
+                } else if (p.fd == c.jsonFd) {
+                    drain(c.jsonFd, c.json);
+                }
+            }
+            if (c.pid >= 0 && !c.ended) {
+                enforceLimit(c);
+            }
+            if (!reap(c)) {
+                all = false;
+            } else if (!printed[i]) {
+                printed[i] = true;
+                out << "== " << c.target << "\n";
+                out << c.out;
+                if (!c.problem.empty()) {
+                    out << "  " << c.problem << "\n";
+                }
+                out << "\n" << std::flush;
+            }
+        }
+        if (all) {
+            return;
+        }
+        if (fds.empty()) {
+            ::usleep(20000); // only ends to wait for
+        }
+    }
+}
+
+std::string cell(const std::string& text, std::size_t width) {
+    return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
+}
+
+} // namespace
+
+std::vector<std::string> childArguments(const ProbeOptions& options, const ProbeTarget& target) {
+    std::vector<std::string> args = {"--probe", "COM1"};
+    if (target.com != 0) {
+        args[1] = "COM" + std::to_string(target.com);
+        args.insert(args.end(), options.portArgs.begin(), options.portArgs.end());
+    } else {
+        args.push_back("--port");
+        args.push_back("COM1=" + target.uri);
+    }
+    if (options.lines) {
+        args.push_back("--lines");
+    }
+    args.push_back("--json");
+    args.push_back("/dev/fd/" + std::to_string(kJsonFd));
+    return args;
+}
+
+int probeLab(const ProbeOptions& options, std::ostream& out, std::ostream& err) {
+    std::vector<Child> children(options.targets.size());
+    for (std::size_t i = 0; i < options.targets.size(); ++i) {
+        children[i].target = targetText(options.targets[i]);
+        start(children[i], childArguments(options, options.targets[i]));
+        if (!children[i].problem.empty()) {
+            err << "quorvel: --probe " << children[i].target << ": " << children[i].problem << "\n";
+            children[i].status = kExitNoPort;
+        }
+    }
+    runAll(children, out);
+
+    // The summary: one line per port, in the order given.
+    static const Verdict kColumns[] = {Verdict::kHonoured,
+                                       Verdict::kCoupled,
+                                       Verdict::kRefused,
+                                       Verdict::kClaimsButDoesNot,
+                                       Verdict::kChangedThoughRefused,
+                                       Verdict::kFails,
+                                       Verdict::kNotThere,
+                                       Verdict::kSkipped};
+    std::size_t width = 4;
+    for (const Child& c : children) {
+        width = std::max(width, c.target.size());
+    }
+    out << "Summary of " << children.size() << " ports\n" << cell("Port", width + 1);
+    for (Verdict v : kColumns) {
+        out << verdictText(v) << " | ";
+    }
+    out << "not restored | exit\n";
+    bool found = false, unprobed = false;
+    for (const Child& c : children) {
+        Counts counts;
+        out << cell(c.target, width + 1);
+        if (readCounts(c.json, counts)) {
+            for (Verdict v : kColumns) {
+                out << counts.byVerdict[static_cast<int>(v)] << " | ";
+            }
+            out << counts.notRestored << " | " << c.status << "\n";
+        } else {
+            out << "no result: " << (c.problem.empty() ? "the child wrote no report" : c.problem)
+                << " | exit " << c.status << "\n";
+        }
+        found = found || c.status == kExitFound;
+        unprobed = unprobed || (c.status != kExitClean && c.status != kExitFound);
+    }
+    out << std::flush;
+    if (options.json) {
+        std::ofstream file;
+        std::ostream* sink = &out;
+        if (*options.json != "-") {
+            file.open(*options.json);
+            sink = &file;
+        }
+        *sink << "{\"ports\": [\n";
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            const Child& c = children[i];
+            Counts counts;
+            *sink << (i ? ",\n" : "");
+            if (readCounts(c.json, counts)) {
+                std::string json = c.json;
+                while (!json.empty() && json.back() == '\n') {
+                    json.pop_back();
+                }
+                *sink << json;
+            } else {
+                *sink << "{\"target\": " << jsonQuoted(c.target)
+                      << ", \"probed\": false, \"problem\": " << jsonQuoted(c.problem)
+                      << ", \"exit\": " << c.status << "}";
+            }
+        }
+        *sink << "\n]}\n" << std::flush;
+        if (*options.json != "-" && !file) {
+            err << "quorvel: --json " << *options.json << ": cannot write\n";
+            return kExitNoPort;
+        }
+    }
+    if (found) {
+        return kExitFound;
+    }
+    return unprobed ? kExitNoPort : kExitClean;
+}
+
+} // namespace qpm::probe

@@ -1,0 +1,26 @@
+// A lab of ports probed at once: one child process per port (the port as COM1 of its own
+// machine, since the port map has four names and the control-program services one set of
+// handles), each bounded in time, so that one port's hang or lost connection holds up and spoils
+// none of the others. The parent prints each table as its child ends, then a summary of all.
+#pragma once
+
+#include "probe/probe_options.h"
+
+#include <chrono>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace qpm::probe {
+
+// The time one child may take; then it gets SIGTERM (it puts its port back and ends), and
+// SIGKILL a little later if it still runs.
+constexpr std::chrono::seconds kChildLimit{300};
+constexpr std::chrono::seconds kChildGrace{10};
+
+// The arguments of the child that probes `target` of `options` (without the program's name).
+std::vector<std::string> childArguments(const ProbeOptions& options, const ProbeTarget& target);
+
+int probeLab(const ProbeOptions& options, std::ostream& out, std::ostream& err);
+
+} // namespace qpm::probe

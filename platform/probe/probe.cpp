@@ -1,0 +1,303 @@
+#include "probe/probe.h"
+
+#include "dos/devices.h"
+#include "probe/classify.h"
+#include "probe/interrupt.h"
+#include "probe/port_locks.h"
+#include "probe/restore.h"
+#include "probe/second_end.h"
+#include "probe/snapshot_reader.h"
+#include "probe/trials.h"
+#include "qpm/pmdos.h"
+#include "serial/packets.h"
+
+#include <cstdio>
+
+namespace qpm::probe {
+
+namespace {
+
+using namespace serial;
+
+// Everything the probe reads first, in this order.
+constexpr std::uint8_t kReads[] = {0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67,
+                                   0x68, 0x69, 0x6D, 0x72, 0x73, 0x74};
+
+double ms(const Answer& a) {
+    return std::chrono::duration<double, std::milli>(a.took).count();
+}
+
+std::string hexOf(std::uint32_t v, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*Xh", digits, v);
+    return text;
+}
+
+std::size_t readLength(std::uint8_t query) {
+    switch (query) {
+    case 0x65:
+    case 0x67:
+        return 1;
+    case 0x68:
+    case 0x69:
+        return RxQueue::kSize;
+    case 0x6D:
+    case 0x72:
+        return 2;
+    default:
+        return queryLength(query);
+    }
+}
+
+// What a query answered, as the table shows it.
+std::string shownAnswer(std::uint8_t query, const std::vector<std::uint8_t>& data) {
+    Snapshot one;
+    takeAnswer(one, query, data);
+    std::vector<Field> fields;
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        if (one.values[i]) {
+            fields.push_back(static_cast<Field>(i));
+        }
+    }
+    switch (query) {
+    case 0x63: {
+        const auto q = decode<QryExBitRate>(data);
+        return "current " + formatValue(Field::kExtBitRate, *one[Field::kExtBitRate]) +
+               ", minimum " +
+               formatValue(Field::kExtBitRate,
+                           std::uint32_t{q->MinimumBitRate} << 8 | q->FractMinBitRate) +
+               ", maximum " +
+               formatValue(Field::kExtBitRate,
+                           std::uint32_t{q->MaxBitRate} << 8 | q->FractMaxBitRate);
+    }
+    case 0x64:
+    case 0x65:
+    case 0x67:
+        return hexOf(data[0], 2);
+    case 0x68:
+    case 0x69: {
+        const auto q = decode<RxQueue>(data);
+        return std::to_string(q->cch) + " of " + std::to_string(q->cb);
+    }
+    case 0x6D:
+    case 0x72:
+        return hexOf(decode<ComEvent>(data)->usComEvent, 4);
+    case 0x74:
+        return hexOf(data[0], 2) + " (" + describeFields(fields, one) + ")";
+    default:
+        return describeFields(fields, one);
+    }
+}
+
+Verdict verdictOfFailure(const Answer& a) {
+    if (a.failed()) {
+        return Verdict::kFails;
+    }
+    return a.rc == 22 ? Verdict::kNotThere : Verdict::kRefused;
+}
+
+// What a driver cannot know of the port behind it: settings whose original value it never read,
+// so that putting "the original" back proves nothing.
+std::vector<std::string> unknowableOriginals(const std::string& device) {
+    if (device.starts_with("rfc2217://")) {
+        return {
+            "flow control (CTS, DSR and DCD output handshakes, RTS and DTR input handshakes, "
+            "XON/XOFF): the open set it to none; the server's own setting before was never read",
+            "DTR, RTS: reported as this session set them, not read from the port",
+            "timeouts, replacement and XON/XOFF characters: kept by the driver, the server has "
+            "no such settings",
+        };
+    }
+    return {};
+}
+
+class Run {
+  public:
+    explicit Run(const ProbeSettings& s) : s_(s) {}
+
+    Report go() {
+        report_.port = "COM" + std::to_string(s_.com);
+        serial::Device* device = dos::device(s_.com);
+        report_.device = device ? device->describe() : "none";
+        if (report_.device.starts_with("tty:")) {
+            if (auto held = heldByLockFile(report_.device.substr(4))) {
+                report_.openRc = ERROR_DEVICE_IN_USE;
+                report_.openProblem = *held;
+                return report_;
+            }
+        }
+        HFILE handle = 0;
+        ULONG action = 0;
+        report_.openRc = DosOpen(report_.port.c_str(), &handle, &action, 0, FILE_NORMAL,
+                                 OPEN_ACTION_OPEN_IF_EXISTS,
+                                 OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYNONE, nullptr);
+        if (report_.openRc != NO_ERROR) {
+            report_.openProblem = "DosOpen " + report_.port + ": rc " +
+                                  std::to_string(report_.openRc) + openWhy(report_.openRc);
+            return report_;
+        }
+        Requester port(handle, s_.clock, s_.requestLimit);
+        {
+            InterruptGuard guard;
+            probe(port);
+            report_.interrupted = interruptSignal() != 0;
+        }
+        report_.requests += port.requests();
+        report_.answered += port.answered();
+        DosClose(handle);
+        return report_;
+    }
+
+  private:
+    static std::string openWhy(std::uint32_t rc) {
+        switch (rc) {
+        case ERROR_DEVICE_IN_USE:
+            return " (held by another process)";
+        case ERROR_ACCESS_DENIED:
+            return " (access denied)";
+        case ERROR_OPEN_FAILED:
+            return " (no such device)";
+        case ERROR_GEN_FAILURE:
+            return " (device failure)";
+        default:
+            return "";
+        }
+    }
+
+    void say(const std::string& line) const {
+        if (s_.progress) {
+            s_.progress(report_.device + ": " + line);
+        }
+    }
+
+    static bool stopping() { return interruptSignal() != 0; }
+
+    void readEverything(Requester& port) {
+        for (std::uint8_t query : kReads) {
+            const Answer a = port.call(query, {}, readLength(query));
+            Row row{query, functionName(query), "-", Verdict::kAnswers, {}, ms(a)};
+            if (a.ok()) {
+                row.detail = shownAnswer(query, a.data);
+                if (queryLength(query) != 0) {
+                    takeAnswer(original_, query, a.data);
+                }
+            } else {
+                row.verdict = verdictOfFailure(a);
+                row.detail = a.timedOut ? "no answer in time" : "rc " + std::to_string(a.rc);
+            }
+            report_.rows.push_back(std::move(row));
+        }
+        say("read every setting");
+    }
+
+    void tryGroup(Requester& port, const TrialGroup& group) {
+        if (!group.skipped.empty()) {
+            report_.rows.push_back(
+                {group.function, group.name, "-", Verdict::kSkipped, group.skipped, 0});
+            return;
+        }
+        bool sent = false;
+        for (const Trial& t : group.trials) {
+            if (stopping()) {
+                return;
+            }
+            if (t.movesLines && !s_.lines) {
+                report_.rows.push_back({t.function, group.name, t.tried, Verdict::kSkipped,
+                                        "moves the modem lines or sends a break: needs --lines",
+                                        0});
+                continue;
+            }
+            const Answer a = port.call(t.function, t.parm, t.dataLength);
+            sent = true;
+            const Snapshot after = readSnapshot(port);
+            const Judgement j = judge(t, a, current_, after);
+            report_.rows.push_back({t.function, group.name, t.tried, j.verdict, j.detail, ms(a)});
+            say(hexOf(t.function, 2) + " " + group.name + " " + t.tried + ": " +
+                verdictText(j.verdict));
+            current_ = after;
+        }
+        if (sent) {
+            // Each function starts from the port as it was found.
+            current_ = restoreDiffering(port, original_, current_);
+        }
+    }
+
+    void probe(Requester& port) {
+        readEverything(port);
+        if (port.answered() == 0) {
+            return; // every request failed: nothing to try, nothing changed
+        }
+        current_ = readSnapshot(port);
+        for (const TrialGroup& group : planTrials(original_)) {
+            if (stopping()) {
+                break;
+            }
+            if (rateBeyondPacket() && (group.function == 0x41 || group.function == 0x43)) {
+                report_.rows.push_back(
+                    {group.function, group.name, "-", Verdict::kSkipped,
+                     "the rate reads 65535, the most the packet holds: the port's own rate may be "
+                     "higher and could not be put back",
+                     0});
+                continue;
+            }
+            tryGroup(port, group);
+        }
+        if (!stopping() && s_.secondEnd != SecondEnd::kNone) {
+            secondEnd(port);
+        }
+        say(stopping() ? "interrupted: putting the port back" : "putting the port back");
+        const Snapshot final = restoreDiffering(port, original_, readSnapshot(port));
+        report_.notRestored = unrestored(original_, final);
+        for (std::string& line : unknowableOriginals(report_.device)) {
+            report_.notRestored.push_back(std::move(line));
+        }
+    }
+
+    bool rateBeyondPacket() const {
+        return original_[Field::kBitRate].value_or(0) == 0xFFFF ||
+               (original_[Field::kExtBitRate].value_or(0) >> 8) == 0xFFFF;
+    }
+
+    void secondEnd(Requester& port) {
+        say("checking at the second end");
+        if (s_.secondEnd == SecondEnd::kLoop) {
+            append(checkSecondEnd(port, port, s_));
+            return;
+        }
+        const std::string name = "COM" + std::to_string(s_.peer);
+        HFILE peer = 0;
+        ULONG action = 0;
+        const APIRET rc =
+            DosOpen(name.c_str(), &peer, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
+                    OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYNONE, nullptr);
+        if (rc != NO_ERROR) {
+            report_.rows.push_back({0, "second end " + name, "-", Verdict::kFails,
+                                    "DosOpen " + name + ": rc " + std::to_string(rc), 0});
+            return;
+        }
+        Requester far(peer, s_.clock, s_.requestLimit);
+        append(checkSecondEnd(port, far, s_));
+        report_.requests += far.requests();
+        report_.answered += far.answered();
+        DosClose(peer);
+    }
+
+    void append(std::vector<Row> rows) {
+        for (Row& r : rows) {
+            report_.rows.push_back(std::move(r));
+        }
+    }
+
+    const ProbeSettings& s_;
+    Report report_;
+    Snapshot original_;
+    Snapshot current_;
+};
+
+} // namespace
+
+Report probePort(const ProbeSettings& settings) {
+    return Run(settings).go();
+}
+
+} // namespace qpm::probe

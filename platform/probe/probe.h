@@ -1,0 +1,33 @@
+// `quorvel --probe` on one port: reads everything, tries legal values for every settable
+// function each followed by its query, sorts what it saw, and puts every setting back.
+#pragma once
+
+#include "probe/report.h"
+#include "probe/requester.h"
+
+#include <chrono>
+#include <functional>
+#include <string_view>
+
+namespace qpm::probe {
+
+enum class SecondEnd { kNone, kLoop, kPeer };
+
+struct ProbeSettings {
+    int com = 1;        // the port under probe, COMn in the device table
+    bool lines = false; // may switch DTR/RTS and send breaks
+    SecondEnd secondEnd = SecondEnd::kNone;
+    int peer = 0; // with kPeer: the COM number at the other end of the null-modem cable
+    Clock clock = steadyClock();
+    std::chrono::nanoseconds requestLimit = std::chrono::seconds(5); // longer is a time-out
+    // Waits between two looks at the second end (a line or byte on its way).
+    std::function<void(std::chrono::milliseconds)> pause;
+    // One line per step while the run goes on (standard error); may be empty.
+    std::function<void(std::string_view)> progress;
+};
+
+// The port must be in the device table (platform/dos); it is opened with DosOpen and closed
+// again before this returns. SIGINT and SIGTERM end the trials early; the port is restored.
+Report probePort(const ProbeSettings& settings);
+
+} // namespace qpm::probe

@@ -1,0 +1,84 @@
+#include "probe/probe_command.h"
+
+#include "probe/interrupt.h"
+#include "probe/lab.h"
+#include "probe/probe.h"
+#include "probe/probe_options.h"
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace qpm::probe {
+
+namespace {
+
+// Writes the JSON where --json asks; false (with a line on `err`) when it cannot.
+bool writeJsonFile(const std::string& name, const std::string& json, std::ostream& out,
+                   std::ostream& err) {
+    if (name == "-") {
+        out << json << std::flush;
+        return true;
+    }
+    std::ofstream file(name);
+    file << json;
+    file.close();
+    if (!file) {
+        err << "quorvel: --json " << name << ": cannot write\n";
+        return false;
+    }
+    return true;
+}
+
+int probeOne(const ProbeOptions& options, const WithPorts& withPorts, std::ostream& out,
+             std::ostream& err) {
+    const SinglePort single = singlePort(options);
+    int signal = 0;
+    Report report;
+    const int status = withPorts(single.ports, [&] {
+        ProbeSettings settings;
+        settings.com = single.com;
+        settings.lines = options.lines;
+        settings.secondEnd = options.secondEnd;
+        settings.peer = options.peer;
+        settings.progress = [&err](std::string_view line) {
+            err << "probe " << line << "\n" << std::flush;
+        };
+        report = probePort(settings);
+        signal = report.interrupted ? interruptSignal() : 0;
+        return exitStatusOf(report);
+    });
+    writeTable(out, report);
+    out << std::flush;
+    if (options.json) {
+        std::ostringstream json;
+        writeJson(json, report);
+        if (!writeJsonFile(*options.json, json.str(), out, err)) {
+            return kExitNoPort;
+        }
+    }
+    return signal != 0 ? 128 + signal : status;
+}
+
+} // namespace
+
+const char* probeUsage() {
+    return "       quorvel --probe COMn|URI... [--port COMn=URI]... [--peer COMm | --loop]\n"
+           "               [--lines] [--json FILE]\n";
+}
+
+int runProbeCommand(std::span<const std::string_view> args, const WithPorts& withPorts,
+                    std::ostream& out, std::ostream& err) {
+    const ProbeOptionsResult parsed = parseProbeOptions(args);
+    if (!parsed.options) {
+        err << "quorvel: " << parsed.error << "\n";
+        return kExitUsage;
+    }
+    const ProbeOptions& options = *parsed.options;
+    if (options.targets.size() == 1) {
+        return probeOne(options, withPorts, out, err);
+    }
+    return probeLab(options, out, err);
+}
+
+} // namespace qpm::probe

@@ -1,0 +1,214 @@
+#include "probe/report.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ostream>
+#include <sstream>
+
+namespace qpm::probe {
+
+namespace {
+
+struct VerdictInfo {
+    const char* text;
+    const char* key;
+};
+
+constexpr VerdictInfo kVerdicts[kVerdictCount] = {
+    {"answers", "answers"},
+    {"honoured", "honoured"},
+    {"honoured, coupled", "honoured_coupled"},
+    {"refused", "refused"},
+    {"claims but does not", "claims_but_does_not"},
+    {"changed though refused", "changed_though_refused"},
+    {"fails", "fails"},
+    {"not there", "not_there"},
+    {"skipped", "skipped"},
+    {"not wired", "not_wired"},
+};
+
+std::string hexFunction(std::uint8_t f) {
+    if (f == 0) {
+        return "-";
+    }
+    char text[8];
+    std::snprintf(text, sizeof text, "%02Xh", f);
+    return text;
+}
+
+std::string milliseconds(const Row& r) {
+    if (r.verdict == Verdict::kSkipped) {
+        return "-";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", r.milliseconds);
+    return text;
+}
+
+std::string padded(const std::string& text, std::size_t width) {
+    return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
+}
+
+void jsonString(std::ostream& out, const std::string& text) {
+    out << '"';
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out << '\\' << c;
+        } else if (u < 0x20) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\u%04x", u);
+            out << esc;
+        } else {
+            out << c;
+        }
+    }
+    out << '"';
+}
+
+} // namespace
+
+std::string jsonQuoted(const std::string& text) {
+    std::ostringstream out;
+    jsonString(out, text);
+    return out.str();
+}
+
+const char* verdictText(Verdict v) {
+    return kVerdicts[static_cast<int>(v)].text;
+}
+
+const char* verdictKey(Verdict v) {
+    return kVerdicts[static_cast<int>(v)].key;
+}
+
+int Report::count(Verdict v) const {
+    return static_cast<int>(
+        std::count_if(rows.begin(), rows.end(), [&](const Row& r) { return r.verdict == v; }));
+}
+
+int exitStatusOf(const Report& r) {
+    if (!r.probed() || r.answered == 0) {
+        return kExitNoPort;
+    }
+    if (r.count(Verdict::kClaimsButDoesNot) > 0 || r.count(Verdict::kChangedThoughRefused) > 0) {
+        return kExitFound;
+    }
+    return kExitClean;
+}
+
+void writeTable(std::ostream& out, const Report& r) {
+    out << "Port " << r.port << " (" << r.device << ")\n";
+    if (!r.probed()) {
+        out << "  not probed: " << r.openProblem << "\n";
+        return;
+    }
+    std::size_t nameWidth = 4, triedWidth = 5, resultWidth = 6;
+    for (const Row& row : r.rows) {
+        nameWidth = std::max(nameWidth, row.name.size());
+        triedWidth = std::max(triedWidth, row.tried.size());
+        resultWidth = std::max(resultWidth, std::string(verdictText(row.verdict)).size());
+    }
+    out << padded("Fn", 4) << padded("Name", nameWidth + 1) << padded("Tried", triedWidth + 1)
+        << padded("Result", resultWidth + 1) << padded("ms", 9) << "Detail\n";
+    for (const Row& row : r.rows) {
+        std::string line = padded(hexFunction(row.function), 4) + padded(row.name, nameWidth + 1) +
+                           padded(row.tried, triedWidth + 1) +
+                           padded(verdictText(row.verdict), resultWidth + 1) +
+                           padded(milliseconds(row), 9) + row.detail;
+        while (!line.empty() && line.back() == ' ') {
+            line.pop_back();
+        }
+        out << line << "\n";
+    }
+    if (r.interrupted) {
+        out << "Interrupted: the trials stopped early; the port was put back.\n";
+    }
+    if (r.notRestored.empty()) {
+        out << "Restored: every setting the probe changed reads back as it was found.\n";
+    } else {
+        out << "Could not be restored:\n";
+        for (const std::string& line : r.notRestored) {
+            out << "  " << line << "\n";
+        }
+    }
+    out << "Summary:";
+    bool first = true;
+    for (int v = 0; v < kVerdictCount; ++v) {
+        const int n = r.count(static_cast<Verdict>(v));
+        if (n > 0) {
+            out << (first ? " " : ", ") << n << " " << verdictText(static_cast<Verdict>(v));
+            first = false;
+        }
+    }
+    out << "; " << r.requests << " requests\n";
+}
+
+void writeJson(std::ostream& out, const Report& r) {
+    // The summary comes first, on a line of its own, for readCounts.
+    out << "{\"summary\": {";
+    for (int v = 0; v < kVerdictCount; ++v) {
+        out << (v ? ", " : "") << '"' << verdictKey(static_cast<Verdict>(v))
+            << "\": " << r.count(static_cast<Verdict>(v));
+    }
+    out << ", \"not_restored\": " << r.notRestored.size() << "},\n";
+    out << " \"port\": ";
+    jsonString(out, r.port);
+    out << ", \"device\": ";
+    jsonString(out, r.device);
+    out << ", \"open_rc\": " << r.openRc << ", \"probed\": " << (r.probed() ? "true" : "false");
+    if (!r.probed()) {
+        out << ", \"problem\": ";
+        jsonString(out, r.openProblem);
+    }
+    out << ", \"interrupted\": " << (r.interrupted ? "true" : "false")
+        << ", \"requests\": " << r.requests << ", \"exit\": " << exitStatusOf(r) << ",\n";
+    out << " \"rows\": [";
+    for (std::size_t i = 0; i < r.rows.size(); ++i) {
+        const Row& row = r.rows[i];
+        out << (i ? ",\n  " : "\n  ") << "{\"function\": ";
+        jsonString(out, hexFunction(row.function));
+        out << ", \"name\": ";
+        jsonString(out, row.name);
+        out << ", \"tried\": ";
+        jsonString(out, row.tried);
+        out << ", \"result\": ";
+        jsonString(out, verdictText(row.verdict));
+        out << ", \"detail\": ";
+        jsonString(out, row.detail);
+        char ms[32];
+        std::snprintf(ms, sizeof ms, "%.3f", row.milliseconds);
+        out << ", \"ms\": " << ms << "}";
+    }
+    out << "],\n \"not_restored\": [";
+    for (std::size_t i = 0; i < r.notRestored.size(); ++i) {
+        out << (i ? ", " : "");
+        jsonString(out, r.notRestored[i]);
+    }
+    out << "]}\n";
+}
+
+bool readCounts(const std::string& json, Counts& counts) {
+    const auto end = json.find('}');
+    if (!json.starts_with("{\"summary\": {") || end == std::string::npos) {
+        return false;
+    }
+    const std::string summary = json.substr(0, end);
+    auto number = [&](const std::string& key, int& into) {
+        const std::string quoted = "\"" + key + "\": ";
+        const auto at = summary.find(quoted);
+        if (at == std::string::npos) {
+            return false;
+        }
+        into = std::atoi(summary.c_str() + at + quoted.size());
+        return true;
+    };
+    for (int v = 0; v < kVerdictCount; ++v) {
+        if (!number(verdictKey(static_cast<Verdict>(v)), counts.byVerdict[v])) {
+            return false;
+        }
+    }
+    return number("not_restored", counts.notRestored);
+}
+
+} // namespace qpm::probe

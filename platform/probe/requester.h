@@ -1,0 +1,47 @@
+// Requests to the port under probe, through the control-program services as the program sends
+// them: each timed on a clock the tests can replace, and counted.
+#pragma once
+
+#include "qpm/pmtypes.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+namespace qpm::probe {
+
+using Clock = std::function<std::chrono::steady_clock::time_point()>;
+Clock steadyClock();
+
+struct Answer {
+    std::uint32_t rc = 0;
+    std::vector<std::uint8_t> data; // the data packet after the call
+    std::chrono::nanoseconds took{};
+    bool timedOut = false; // took longer than the time limit of one request
+
+    bool ok() const { return rc == 0 && !timedOut; }
+    // 31 or a time-out: the device failed, which is no answer about the function.
+    bool failed() const { return rc == 31 || timedOut; }
+};
+
+class Requester {
+  public:
+    Requester(HFILE handle, Clock clock, std::chrono::nanoseconds limit);
+
+    Answer call(std::uint8_t function, std::span<const std::uint8_t> parm, std::size_t dataLength);
+
+    int requests() const { return requests_; }
+    int answered() const { return answered_; } // requests with return code 0 in time
+    HFILE handle() const { return handle_; }
+
+  private:
+    HFILE handle_;
+    Clock clock_;
+    std::chrono::nanoseconds limit_;
+    int requests_ = 0;
+    int answered_ = 0;
+};
+
+} // namespace qpm::probe

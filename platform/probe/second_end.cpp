@@ -1,0 +1,233 @@
+#include "probe/second_end.h"
+
+#include "probe/trials.h"
+#include "serial/packets.h"
+
+#include <cstdio>
+#include <thread>
+
+namespace qpm::probe {
+
+namespace {
+
+using namespace serial;
+using namespace std::chrono_literals;
+
+constexpr int kLooks = 250;         // a line or byte on its way: at most this many looks
+constexpr auto kBetweenLooks = 2ms; // ... this far apart
+constexpr auto kBreakLength = 50ms; // longer than a character at 300 bit/s
+
+double ms(const Answer& a) {
+    return std::chrono::duration<double, std::milli>(a.took).count();
+}
+
+std::string hex16(std::uint16_t v) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04Xh", v);
+    return text;
+}
+
+class Check {
+  public:
+    Check(Requester& near, Requester& far, const ProbeSettings& s)
+        : near_(near), far_(far), settings_(s) {}
+
+    void pause(std::chrono::milliseconds d) const {
+        if (settings_.pause) {
+            settings_.pause(d);
+        } else {
+            std::this_thread::sleep_for(d);
+        }
+    }
+
+    std::optional<std::uint8_t> modemInput() {
+        const Answer a = far_.call(0x67, {}, ModemInput::kSize);
+        if (!a.ok()) {
+            return std::nullopt;
+        }
+        return a.data[0];
+    }
+
+    // Looks until the far end's input lines satisfy `want` or the looks run out.
+    std::optional<std::uint8_t> waitForLines(std::uint8_t mask, std::uint8_t want) {
+        std::optional<std::uint8_t> lines;
+        for (int i = 0; i < kLooks; ++i) {
+            lines = modemInput();
+            if (!lines || (*lines & mask) == want) {
+                return lines;
+            }
+            pause(kBetweenLooks);
+        }
+        return lines;
+    }
+
+    std::uint16_t word(Requester& end, std::uint8_t query) {
+        const Answer a = end.call(query, {}, 2);
+        return a.ok() ? decode<ComEvent>(a.data)->usComEvent : 0;
+    }
+
+    // The event word (cleared by reading) of both ends since the last look, and their errors.
+    std::string words() {
+        std::uint16_t farEvents = events_ | word(far_, 0x72);
+        const std::uint16_t farErrors = word(far_, 0x6D);
+        events_ = 0;
+        std::string text = "far end: events " + hex16(farEvents) + ", errors " + hex16(farErrors);
+        if (&near_ != &far_) {
+            text += "; near end: events " + hex16(word(near_, 0x72)) + ", errors " +
+                    hex16(word(near_, 0x6D));
+        }
+        return text;
+    }
+
+    Answer setSignal(std::uint8_t signal, bool on) {
+        const ModemStatus m{on ? signal : std::uint8_t{0},
+                            on ? std::uint8_t{0xFF} : static_cast<std::uint8_t>(0xFF & ~signal)};
+        std::vector<std::uint8_t> parm(ModemStatus::kSize);
+        encode(m, parm);
+        return near_.call(0x46, parm, ComError::kSize);
+    }
+
+    // An output line switched on and off, and the input lines that must follow it.
+    // A primary input (DSR for DTR, CTS for RTS) that does not follow is a claim the port does
+    // not keep; DCD is wired to DTR by some plugs and cables only.
+    struct Input {
+        std::uint8_t mask;
+        const char* name;
+        bool primary;
+    };
+    void line(std::uint8_t signal, const char* signalName, std::initializer_list<Input> inputs) {
+        struct Seen {
+            bool on = true, off = true, read = true;
+        };
+        std::vector<Seen> seen(inputs.size());
+        double took = 0;
+        for (bool on : {true, false}) {
+            const Answer a = setSignal(signal, on);
+            took = ms(a);
+            if (!a.ok()) {
+                for (const auto& [mask, name, primary] : inputs) {
+                    rows_.push_back({0x46, std::string(signalName) + " to " + name, "on, off",
+                                     a.failed()   ? Verdict::kFails
+                                     : a.rc == 22 ? Verdict::kNotThere
+                                                  : Verdict::kRefused,
+                                     "46h rc " + std::to_string(a.rc), took});
+                }
+                return;
+            }
+            std::size_t i = 0;
+            for (const auto& [mask, name, primary] : inputs) {
+                const auto lines = waitForLines(mask, on ? mask : 0);
+                Seen& s = seen[i++];
+                if (!lines) {
+                    s.read = false;
+                } else if (((*lines & mask) != 0) != on) {
+                    (on ? s.on : s.off) = false;
+                }
+            }
+        }
+        const std::string after = words();
+        std::size_t i = 0;
+        for (const auto& [mask, name, primary] : inputs) {
+            const Seen& s = seen[i++];
+            Row row{0x46,      std::string(signalName) + " to " + name,
+                    "on, off", Verdict::kHonoured,
+                    after,     took};
+            if (!s.read) {
+                row.verdict = Verdict::kFails;
+                row.detail = "67h did not answer at the far end";
+            } else if (!s.on && !s.off) {
+                row.verdict = primary ? Verdict::kClaimsButDoesNot : Verdict::kNotWired;
+                row.detail = std::string(name) + " does not follow " + signalName + "; " + after;
+            } else if (!s.on || !s.off) {
+                // The line follows one way only: held up (or down) by something else.
+                row.verdict = primary ? Verdict::kClaimsButDoesNot : Verdict::kNotWired;
+                row.detail = std::string(name) + " stays " + (s.on ? "on" : "off") + "; " + after;
+            }
+            rows_.push_back(std::move(row));
+        }
+    }
+
+    void byte() {
+        const Answer before = far_.call(0x68, {}, RxQueue::kSize);
+        const std::uint16_t queued = before.ok() ? decode<RxQueue>(before.data)->cch : 0;
+        std::vector<std::uint8_t> parm = {0x55, 0, 0, 0};
+        const Answer a = near_.call(0x44, parm, 0);
+        Row row{0x44, "byte sent arrives", "55h", Verdict::kHonoured, {}, ms(a)};
+        if (!a.ok()) {
+            row.verdict = a.failed()   ? Verdict::kFails
+                          : a.rc == 22 ? Verdict::kNotThere
+                                       : Verdict::kRefused;
+            row.detail = "44h rc " + std::to_string(a.rc);
+            rows_.push_back(std::move(row));
+            return;
+        }
+        bool arrived = false;
+        for (int i = 0; i < kLooks && !arrived; ++i) {
+            const Answer q = far_.call(0x68, {}, RxQueue::kSize);
+            arrived = q.ok() && decode<RxQueue>(q.data)->cch > queued;
+            if (!arrived) {
+                pause(kBetweenLooks);
+            }
+        }
+        row.detail = words();
+        if (!arrived) {
+            row.verdict = Verdict::kClaimsButDoesNot;
+            row.detail = "accepted, but nothing reached the far end's receive queue; " + row.detail;
+        }
+        rows_.push_back(std::move(row));
+    }
+
+    void brk() {
+        (void)words(); // what was pending before
+        const Answer on = near_.call(0x4B, {}, ComError::kSize);
+        Row row{0x4B, "break seen at the far end", "on, off", Verdict::kHonoured, {}, ms(on)};
+        if (!on.ok()) {
+            row.verdict = on.failed()   ? Verdict::kFails
+                          : on.rc == 22 ? Verdict::kNotThere
+                                        : Verdict::kRefused;
+            row.detail = "4Bh rc " + std::to_string(on.rc);
+            rows_.push_back(std::move(row));
+            return;
+        }
+        pause(kBreakLength);
+        (void)near_.call(0x45, {}, ComError::kSize);
+        for (int i = 0; i < kLooks && (events_ & com_event::kBreak) == 0; ++i) {
+            events_ |= word(far_, 0x72);
+            if ((events_ & com_event::kBreak) == 0) {
+                pause(kBetweenLooks);
+            }
+        }
+        const bool seen = (events_ & com_event::kBreak) != 0;
+        row.detail = words();
+        if (!seen) {
+            row.verdict = Verdict::kClaimsButDoesNot;
+            row.detail = "accepted, but the far end saw no break; " + row.detail;
+        }
+        rows_.push_back(std::move(row));
+    }
+
+    std::vector<Row> run() {
+        (void)words();
+        line(modem_out::kDtr, "DTR",
+             {{modem_in::kDsr, "DSR", true}, {modem_in::kDcd, "DCD", false}});
+        line(modem_out::kRts, "RTS", {{modem_in::kCts, "CTS", true}});
+        byte();
+        brk();
+        return std::move(rows_);
+    }
+
+  private:
+    Requester& near_;
+    Requester& far_;
+    const ProbeSettings& settings_;
+    std::uint16_t events_ = 0;
+    std::vector<Row> rows_;
+};
+
+} // namespace
+
+std::vector<Row> checkSecondEnd(Requester& near, Requester& far, const ProbeSettings& settings) {
+    return Check(near, far, settings).run();
+}
+
+} // namespace qpm::probe
