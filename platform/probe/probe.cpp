@@ -23,6 +23,8 @@ using namespace serial;
 constexpr std::uint8_t kReads[] = {0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67,
                                    0x68, 0x69, 0x6D, 0x72, 0x73, 0x74};
 
+constexpr int kGiveUpAfter = 8; // failed requests in a row: the port no longer answers
+
 double ms(const Answer& a) {
     return std::chrono::duration<double, std::milli>(a.took).count();
 }
@@ -137,6 +139,7 @@ class Run {
             return report_;
         }
         Requester port(handle, s_.clock, s_.requestLimit);
+        port_ = &port;
         {
             InterruptGuard guard;
             probe(port);
@@ -144,6 +147,7 @@ class Run {
         }
         report_.requests += port.requests();
         report_.answered += port.answered();
+        port_ = nullptr;
         DosClose(handle);
         return report_;
     }
@@ -170,7 +174,14 @@ class Run {
         }
     }
 
-    static bool stopping() { return interruptSignal() != 0; }
+    // Ends the trials: a signal, or a port that stopped answering (every request after would
+    // only wait for its own failure).
+    bool stopping() {
+        if (port_ != nullptr && port_->failingInARow() >= kGiveUpAfter) {
+            report_.gaveUp = true;
+        }
+        return interruptSignal() != 0 || report_.gaveUp;
+    }
 
     void readEverything(Requester& port) {
         for (std::uint8_t query : kReads) {
@@ -215,9 +226,14 @@ class Run {
             say(hexOf(t.function, 2) + " " + group.name + " " + t.tried + ": " +
                 verdictText(j.verdict));
             current_ = after;
+            if (j.verdict == Verdict::kCoupled || j.verdict == Verdict::kChangedThoughRefused) {
+                // What changed unasked goes back first, or the next trial would not see it move.
+                current_ = restoreDiffering(port, original_, current_);
+            }
         }
-        if (sent) {
-            // Each function starts from the port as it was found.
+        if (sent && !stopping()) {
+            // Each function starts from the port as it was found (an early end leaves it to
+            // the restoration at the end).
             current_ = restoreDiffering(port, original_, current_);
         }
     }
@@ -245,7 +261,8 @@ class Run {
         if (!stopping() && s_.secondEnd != SecondEnd::kNone) {
             secondEnd(port);
         }
-        say(stopping() ? "interrupted: putting the port back" : "putting the port back");
+        say(interruptSignal() != 0 ? "interrupted: putting the port back"
+                                   : "putting the port back");
         const Snapshot final = restoreDiffering(port, original_, readSnapshot(port));
         report_.notRestored = unrestored(original_, final);
         for (std::string& line : unknowableOriginals(report_.device)) {
@@ -289,6 +306,7 @@ class Run {
     }
 
     const ProbeSettings& s_;
+    Requester* port_ = nullptr;
     Report report_;
     Snapshot original_;
     Snapshot current_;

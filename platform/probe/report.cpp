@@ -121,6 +121,9 @@ void writeTable(std::ostream& out, const Report& r) {
         }
         out << line << "\n";
     }
+    if (r.gaveUp) {
+        out << "The port stopped answering: the rest was not tried.\n";
+    }
     if (r.interrupted) {
         out << "Interrupted: the trials stopped early; the port was put back.\n";
     }
@@ -162,7 +165,8 @@ void writeJson(std::ostream& out, const Report& r) {
         jsonString(out, r.openProblem);
     }
     out << ", \"interrupted\": " << (r.interrupted ? "true" : "false")
-        << ", \"requests\": " << r.requests << ", \"exit\": " << exitStatusOf(r) << ",\n";
+        << ", \"gave_up\": " << (r.gaveUp ? "true" : "false") << ", \"requests\": " << r.requests
+        << ", \"exit\": " << exitStatusOf(r) << ",\n";
     out << " \"rows\": [";
     for (std::size_t i = 0; i < r.rows.size(); ++i) {
         const Row& row = r.rows[i];

@@ -44,6 +44,7 @@ struct Report {
     std::vector<Row> rows;
     std::vector<std::string> notRestored; // one line per setting the probe could not put back
     bool interrupted = false;
+    bool gaveUp = false; // the port stopped answering, so the rest was not tried
     int requests = 0;
     int answered = 0;
 

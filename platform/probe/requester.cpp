@@ -29,6 +29,7 @@ Answer Requester::call(std::uint8_t function, std::span<const std::uint8_t> parm
     if (answer.ok()) {
         ++answered_;
     }
+    failingInARow_ = answer.failed() ? failingInARow_ + 1 : 0;
     return answer;
 }
 

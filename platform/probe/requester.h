@@ -33,7 +33,8 @@ class Requester {
     Answer call(std::uint8_t function, std::span<const std::uint8_t> parm, std::size_t dataLength);
 
     int requests() const { return requests_; }
-    int answered() const { return answered_; } // requests with return code 0 in time
+    int answered() const { return answered_; }           // requests with return code 0 in time
+    int failingInARow() const { return failingInARow_; } // 31 or time-outs since the last answer
     HFILE handle() const { return handle_; }
 
   private:
@@ -42,6 +43,7 @@ class Requester {
     std::chrono::nanoseconds limit_;
     int requests_ = 0;
     int answered_ = 0;
+    int failingInARow_ = 0;
 };
 
 } // namespace qpm::probe

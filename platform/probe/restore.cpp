@@ -4,6 +4,7 @@
 #include "probe/trials.h"
 #include "serial/packets.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace qpm::probe {
@@ -134,7 +135,9 @@ Snapshot onePass(Requester& port, const Snapshot& original, const Snapshot& curr
 Snapshot restoreDiffering(Requester& port, const Snapshot& original, const Snapshot& current) {
     // A second pass for what a first one could not reach: a line that a handshake mode held.
     const Snapshot once = onePass(port, original, current);
-    return onePass(port, original, once);
+    const bool silent = std::none_of(once.values.begin(), once.values.end(),
+                                     [](const auto& v) { return v.has_value(); });
+    return silent ? once : onePass(port, original, once); // a port that no longer answers
 }
 
 std::vector<std::string> unrestored(const Snapshot& original, const Snapshot& final) {

@@ -1,0 +1,171 @@
+// Fake drivers, each lying or failing in one way, and what the probe must make of each: the
+// verdict of the function it lies about, the exit status, and the port put back.
+#include "probe_test_support.h"
+
+#include "dos/devices.h"
+#include "probe/report.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace qvtest {
+namespace {
+
+using qpm::probe::Verdict;
+using Kind = Fault::Kind;
+
+struct LieCase {
+    const char* name;
+    Fault fault;
+    Verdict verdict;    // of every trial of fault.function
+    const char* detail; // found in the first such row's detail
+    int exitStatus;
+};
+
+const LieCase kLies[] = {
+    {"accepts_and_ignores_a_rate",
+     {Kind::kIgnores, 0x41, 0},
+     Verdict::kClaimsButDoesNot,
+     "bit rate reads 9600",
+     1},
+    {"accepts_and_sets_another_rate",
+     {Kind::kSetsAnother, 0x41, 0},
+     Verdict::kClaimsButDoesNot,
+     "bit rate reads 2400",
+     1},
+    {"refuses_but_changes_the_line",
+     {Kind::kRefusesButChanges, 0x42, 0},
+     Verdict::kChangedThoughRefused,
+     "rc 87; changed: data bits 5",
+     1},
+    {"refuses_the_block_honestly", {Kind::kRefuses, 0x53, 0}, Verdict::kRefused, "rc 87", 0},
+    {"has_no_enhanced_mode", {Kind::kNotThere, 0x54, 0}, Verdict::kNotThere, "rc 22", 0},
+    {"hangs_on_the_block", {Kind::kHangs, 0x53, 0}, Verdict::kFails, "no answer within 10.0 s", 0},
+    {"couples_parity_to_the_rate",
+     {Kind::kCouples, 0x41, 0},
+     Verdict::kCoupled,
+     "also changed: parity even",
+     0},
+};
+
+class LyingDriver : public ProbeOnFakePort, public ::testing::WithParamInterface<LieCase> {};
+
+TEST_P(LyingDriver, IsSortedAsItLiesAndThePortIsPutBack) {
+    const LieCase& c = GetParam();
+    install(c.fault);
+    const Settings before = settings();
+    const qpm::probe::Report report = probe();
+
+    const auto rows = triedRows(report, c.fault.function);
+    ASSERT_FALSE(rows.empty());
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.verdict, c.verdict) << row.tried << ": " << row.detail;
+    }
+    EXPECT_NE(rows.front().detail.find(c.detail), std::string::npos) << rows.front().detail;
+    EXPECT_EQ(qpm::probe::exitStatusOf(report), c.exitStatus);
+    // Only the lying function's own rows show the lie.
+    for (std::uint8_t other : {0x41, 0x42, 0x43, 0x53, 0x54}) {
+        if (other == c.fault.function || (c.fault.function == 0x41 && other == 0x43)) {
+            continue;
+        }
+        for (const auto& row : triedRows(report, other)) {
+            EXPECT_TRUE(row.verdict == Verdict::kHonoured || row.verdict == Verdict::kRefused)
+                << std::hex << int(other) << " " << row.tried << ": " << row.detail;
+        }
+    }
+    EXPECT_TRUE(report.notRestored.empty()) << report.notRestored.front();
+    EXPECT_EQ(settings(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Probe, LyingDriver, ::testing::ValuesIn(kLies),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(ProbeOnFakePort, AnHonestPortIsAllHonouredAndExitsClean) {
+    install({});
+    const Settings before = settings();
+    const auto report = probe(true, qpm::probe::SecondEnd::kLoop);
+    EXPECT_EQ(report.count(Verdict::kClaimsButDoesNot), 0);
+    EXPECT_EQ(report.count(Verdict::kCoupled), 0);
+    EXPECT_EQ(report.count(Verdict::kFails), 0);
+    EXPECT_EQ(report.count(Verdict::kSkipped), 0);
+    EXPECT_GT(report.count(Verdict::kHonoured), 50);
+    EXPECT_EQ(qpm::probe::exitStatusOf(report), 0);
+    EXPECT_TRUE(report.notRestored.empty());
+    EXPECT_EQ(settings(), before);
+}
+
+TEST_F(ProbeOnFakePort, WithoutLinesTheLineStepsAreSkippedAndNothingMovesThem) {
+    install({});
+    const auto report = probe(false);
+    for (std::uint8_t f : {0x46, 0x4B, 0x45}) {
+        EXPECT_TRUE(triedRows(report, f).empty()) << std::hex << int(f);
+    }
+    int skipped = 0;
+    for (const auto& row : report.rows) {
+        if (row.verdict == Verdict::kSkipped) {
+            ++skipped;
+            EXPECT_NE(row.detail.find("--lines"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(skipped, 4 + 2 + 2 + 3); // 46h x4, 4Bh, 45h, DTR modes x2, RTS modes x3
+}
+
+TEST_F(ProbeOnFakePort, APortThatFailsInTheMiddleSaysWhatItCouldNotPutBack) {
+    // Request 150 falls among the line control trials, after the rates were tried.
+    install({Kind::kFailsFrom, 0, 150});
+    const auto report = probe();
+    EXPECT_GT(report.count(Verdict::kFails), 0);
+    ASSERT_FALSE(report.notRestored.empty());
+    EXPECT_NE(report.notRestored.front().find("no longer answers"), std::string::npos);
+    // It gave up on the port soon after it stopped answering (a full run takes over 400).
+    EXPECT_TRUE(report.gaveUp);
+    EXPECT_LT(report.requests, 150 + 60);
+    EXPECT_NE(qpm::probe::exitStatusOf(report), 3); // it did answer at first
+}
+
+TEST_F(ProbeOnFakePort, APortThatNeverAnswersExitsWithThree) {
+    install({Kind::kFailsFrom, 0, 0});
+    const auto report = probe();
+    EXPECT_EQ(report.count(Verdict::kFails), 13); // the reads, and nothing tried after them
+    EXPECT_EQ(qpm::probe::exitStatusOf(report), 3);
+}
+
+TEST_F(ProbeOnFakePort, NoDeviceIsNotProbedAndExitsWithThree) {
+    qpm::dos::resetDevices();
+    const auto report = probe();
+    EXPECT_FALSE(report.probed());
+    EXPECT_EQ(report.openRc, 110u);
+    EXPECT_EQ(qpm::probe::exitStatusOf(report), 3);
+}
+
+TEST_F(ProbeOnFakePort, AnInterruptedRunStopsTryingAndPutsThePortBack) {
+    // SIGTERM arrives in the middle of the device control block's trials.
+    install({Kind::kSignals, 0, 300});
+    const Settings before = settings();
+    const auto report = probe();
+    EXPECT_TRUE(report.interrupted);
+    EXPECT_TRUE(triedRows(report, 0x54).empty()); // nothing tried after the signal
+    EXPECT_TRUE(report.notRestored.empty());
+    EXPECT_EQ(settings(), before);
+    std::ostringstream table;
+    qpm::probe::writeTable(table, report);
+    EXPECT_NE(table.str().find("Interrupted"), std::string::npos);
+}
+
+TEST_F(ProbeOnFakePort, TheJsonHoldsTheCountsTheLabSummaryReads) {
+    install({Kind::kIgnores, 0x41, 0});
+    const auto report = probe();
+    std::ostringstream json;
+    qpm::probe::writeJson(json, report);
+    qpm::probe::Counts counts;
+    ASSERT_TRUE(qpm::probe::readCounts(json.str(), counts));
+    for (int v = 0; v < qpm::probe::kVerdictCount; ++v) {
+        EXPECT_EQ(counts.byVerdict[v], report.count(static_cast<Verdict>(v))) << v;
+    }
+    EXPECT_NE(json.str().find("\"result\": \"claims but does not\""), std::string::npos);
+    EXPECT_FALSE(qpm::probe::readCounts("{\"rows\": []}", counts));
+}
+
+} // namespace
+} // namespace qvtest
