@@ -167,24 +167,8 @@ std::string formatValue(Field field, std::uint32_t v) {
 }
 
 std::size_t queryLength(std::uint8_t query) {
-    switch (query) {
-    case 0x61:
-        return BitRate::kSize;
-    case 0x62:
-        return LineControl::kSize;
-    case 0x63:
-        return QryExBitRate::kSize;
-    case 0x64:
-        return ComStatus::kSize;
-    case 0x66:
-        return ModemOutput::kSize;
-    case 0x73:
-        return DcbInfo::kStorageSize;
-    case 0x74:
-        return EnhancedModeParams::kSize;
-    default:
-        return 0;
-    }
+    const FunctionLayout* layout = layoutOf(query);
+    return layout != nullptr ? layout->dataLength : 0;
 }
 
 std::vector<std::uint8_t>* Snapshot::packetOf(std::uint8_t query) {

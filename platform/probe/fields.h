@@ -63,7 +63,7 @@ std::string formatValue(Field field, std::uint32_t value);
 
 // The queries a snapshot is made of, in the order they are sent.
 constexpr std::array<std::uint8_t, 7> kSnapshotQueries = {0x61, 0x62, 0x63, 0x64, 0x66, 0x73, 0x74};
-// The data length each of those queries is given.
+// The data length a query is given: the most its row of the function list writes.
 std::size_t queryLength(std::uint8_t query);
 
 struct Snapshot {

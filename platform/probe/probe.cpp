@@ -7,10 +7,12 @@
 #include "probe/restore.h"
 #include "probe/second_end.h"
 #include "probe/snapshot_reader.h"
+#include "probe/terminal_guard.h"
 #include "probe/trials.h"
 #include "qpm/pmdos.h"
 #include "serial/packets.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace qpm::probe {
@@ -33,22 +35,6 @@ std::string hexOf(std::uint32_t v, int digits) {
     char text[16];
     std::snprintf(text, sizeof text, "%0*Xh", digits, v);
     return text;
-}
-
-std::size_t readLength(std::uint8_t query) {
-    switch (query) {
-    case 0x65:
-    case 0x67:
-        return 1;
-    case 0x68:
-    case 0x69:
-        return RxQueue::kSize;
-    case 0x6D:
-    case 0x72:
-        return 2;
-    default:
-        return queryLength(query);
-    }
 }
 
 // What a query answered, as the table shows it.
@@ -121,12 +107,15 @@ class Run {
         report_.port = "COM" + std::to_string(s_.com);
         serial::Device* device = dos::device(s_.com);
         report_.device = device ? device->describe() : "none";
+        std::optional<TerminalGuard> terminal;
         if (report_.device.starts_with("tty:")) {
-            if (auto held = heldByLockFile(report_.device.substr(4))) {
+            const std::string path = report_.device.substr(4);
+            if (auto held = heldByLockFile(path)) {
                 report_.openRc = ERROR_DEVICE_IN_USE;
                 report_.openProblem = *held;
                 return report_;
             }
+            terminal.emplace(path);
         }
         HFILE handle = 0;
         ULONG action = 0;
@@ -149,6 +138,11 @@ class Run {
         report_.answered += port.answered();
         port_ = nullptr;
         DosClose(handle);
+        if (terminal) {
+            if (auto why = terminal->putBack()) {
+                report_.notRestored.push_back(std::move(*why));
+            }
+        }
         return report_;
     }
 
@@ -185,11 +179,12 @@ class Run {
 
     void readEverything(Requester& port) {
         for (std::uint8_t query : kReads) {
-            const Answer a = port.call(query, {}, readLength(query));
+            const Answer a = port.call(query, {}, queryLength(query));
             Row row{query, functionName(query), "-", Verdict::kAnswers, {}, ms(a)};
             if (a.ok()) {
                 row.detail = shownAnswer(query, a.data);
-                if (queryLength(query) != 0) {
+                if (std::find(kSnapshotQueries.begin(), kSnapshotQueries.end(), query) !=
+                    kSnapshotQueries.end()) {
                     takeAnswer(original_, query, a.data);
                 }
             } else {

@@ -1,0 +1,163 @@
+#!/usr/bin/env python3
+"""quorvel --probe as a user runs it: on the simulated port, on a pseudo-terminal (its settings
+compared before and after), on a pseudo-terminal another process holds, and on a lab of ports
+at once where one cannot be reached at all.
+
+    probe_real_runs.py QUORVEL
+"""
+import fcntl
+import json
+import os
+import pty
+import socket
+import subprocess
+import sys
+import termios
+import threading
+import time
+
+QUORVEL = sys.argv[1]
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAILED:", what)
+
+
+def probe(*args, timeout=120):
+    return subprocess.run([QUORVEL, "--probe", *args], capture_output=True, text=True,
+                          timeout=timeout)
+
+
+def json_file(path):
+    with open(path) as f:
+        return json.load(f)
+
+
+class Pty:
+    """A pseudo-terminal; this process keeps the master and a slave descriptor to compare
+    the terminal's settings, opened before the probe so its exclusive use does not keep it out."""
+
+    def __init__(self):
+        self.master, slave = pty.openpty()
+        self.path = os.ttyname(slave)
+        self.watch = slave
+
+    def settings(self):
+        return termios.tcgetattr(self.watch)
+
+    def close(self):
+        os.close(self.watch)
+        os.close(self.master)
+
+
+def silent_server():
+    """A TCP port that takes connections and never says a word: an RFC 2217 open there fails
+    within its own bound."""
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(8)
+    held = []
+
+    def serve():
+        while True:
+            try:
+                held.append(listener.accept()[0])
+            except OSError:
+                return
+
+    threading.Thread(target=serve, daemon=True).start()
+    return listener, listener.getsockname()[1]
+
+
+def simulated_port(tmp):
+    out = os.path.join(tmp, "sim.json")
+    r = probe("COM3", "--lines", "--loop", "--json", out)
+    check(r.returncode == 0, "sim: exit 0, got %d: %s" % (r.returncode, r.stderr[-400:]))
+    report = json_file(out)
+    check(report["summary"]["claims_but_does_not"] == 0, "sim: nothing claims but does not")
+    check(report["not_restored"] == [], "sim: every setting put back")
+    check("Restored: every setting" in r.stdout, "sim: the table says the port is restored")
+    check(any(row["name"] == "byte sent arrives" and row["result"] == "honoured"
+              for row in report["rows"]), "sim: the looped byte arrives")
+    check("probe sim?loop: read every setting" in r.stderr, "sim: progress on standard error")
+
+
+def pseudo_terminal(tmp):
+    p = Pty()
+    before = p.settings()
+    out = os.path.join(tmp, "pty.json")
+    r = probe("tty:" + p.path, "--json", out)
+    check(r.returncode == 0, "pty: exit 0, got %d: %s" % (r.returncode, r.stderr[-400:]))
+    check(p.settings() == before, "pty: the terminal's settings are as before the probe")
+    report = json_file(out)
+    check(report["not_restored"] == [], "pty: nothing left unrestored")
+    rows = {(row["function"], row["tried"]): row["result"] for row in report["rows"]}
+    check(rows.get(("42h", "8M1")) == "refused", "pty: mark parity refused honestly")
+    check(rows.get(("46h", "-")) == "skipped", "pty: no modem lines to switch")
+    check(report["requests"] > 100, "pty: every function tried")
+
+    # Another process holds the terminal through flock: the probe keeps out.
+    holder = os.open(p.path, os.O_RDWR | os.O_NOCTTY)
+    fcntl.flock(holder, fcntl.LOCK_EX)
+    r = probe("tty:" + p.path)
+    check(r.returncode == 3, "held pty: exit 3, got %d" % r.returncode)
+    check("rc 99 (held by another process)" in r.stdout, "held pty: the table says why")
+    os.close(holder)
+    p.close()
+
+
+def lab(tmp):
+    a, b = Pty(), Pty()
+    before = (a.settings(), b.settings())
+    listener, port = silent_server()
+    out = os.path.join(tmp, "lab.json")
+    started = time.monotonic()
+    r = probe("sim?loop", "tty:" + a.path, "rfc2217://127.0.0.1:%d" % port, "tty:" + b.path,
+              "--json", out)
+    took = time.monotonic() - started
+    check(r.returncode == 3, "lab: exit 3 (one port unreachable), got %d: %s" %
+          (r.returncode, r.stderr[-400:]))
+    for target in ("sim?loop", "tty:" + a.path, "tty:" + b.path):
+        check("== " + target + "\n" in r.stdout, "lab: a table for " + target)
+    summary = r.stdout[r.stdout.index("Summary of 4 ports"):]
+    check(summary.count(" | 0\n") == 3, "lab: three ports probed clean:\n" + summary)
+    check("rc 31" in r.stdout, "lab: the unreachable port's open failed with 31")
+    reports = json_file(out)["ports"]
+    check(len(reports) == 4 and all(rep["port"] == "COM1" for rep in reports),
+          "lab: four reports, each port as COM1")
+    check((a.settings(), b.settings()) == before, "lab: both terminals put back")
+    # The unreachable one costs its own bounded open, not the sum of everyone's time.
+    check(took < 30, "lab: done in %.1f s" % took)
+    listener.close()
+    a.close()
+    b.close()
+
+
+def usage():
+    r = probe("COM1", "--loop", "--peer", "COM2")
+    check(r.returncode == 2, "usage: exit 2")
+    check(r.stderr == "quorvel: --probe: --peer and --loop exclude each other\n",
+          "usage: one line: " + r.stderr)
+    r = subprocess.run([QUORVEL, "--help"], capture_output=True, text=True)
+    check("quorvel --probe COMn|URI..." in r.stdout, "--help names --probe")
+
+
+def main():
+    if not os.access(QUORVEL, os.X_OK):
+        print("SKIPPED: no quorvel executable at", QUORVEL)
+        return 77
+    import tempfile
+    with tempfile.TemporaryDirectory() as tmp:
+        simulated_port(tmp)
+        pseudo_terminal(tmp)
+        lab(tmp)
+        usage()
+    print("%d failures" % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
