@@ -49,6 +49,10 @@ const LieCase kLies[] = {
      0},
 };
 
+void PrintTo(const LieCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class LyingDriver : public ProbeOnFakePort, public ::testing::WithParamInterface<LieCase> {};
 
 TEST_P(LyingDriver, IsSortedAsItLiesAndThePortIsPutBack) {
