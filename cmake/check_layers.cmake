@@ -30,12 +30,13 @@ set(qv_layers
     "platform/serial/rfc2217|^qpm/[^/]+$ ${qv_any_driver_header} ^serial/rfc2217/[^/]+$|a driver may include only qpm/, the driver interface and its own folder"
     "platform/frontend/script|^qpm/[^/]+$ ^win/[^/]+$ ^frontend/script/[^/]+$|a front end may include only qpm/, win/ and its own folder"
     "platform/frontend/qt|^qpm/[^/]+$ ^win/[^/]+$ ^frontend/qt/[^/]+$|a front end may include only qpm/, win/ and its own folder"
-    "platform/launcher|^qpm/[^/]+$ ^win/[^/]+$ ^dos/[^/]+$ ^serial/ ^frontend/ ^launcher/[^/]+$|the launcher may include the platform, nothing else"
+    "platform/launcher|^qpm/[^/]+$ ^win/[^/]+$ ^dos/[^/]+$ ^serial/ ^frontend/ ^launcher/[^/]+$ ^probe/[^/]+$|the launcher may include the platform, nothing else"
+    "platform/probe|^qpm/[^/]+$ ^dos/[^/]+$ ${qv_any_driver_header} ^launcher/options\\.h$ ^launcher/port_uri\\.h$ ^launcher/com_name\\.h$ ^probe/[^/]+$|the probe may include only qpm/, dos/, the driver interface, the launcher's option parsers and its own folder"
     "tools|^qpm/[^/]+$ ^win/resources\\.h$ ^win/key_names\\.h$|the tools may include only qpm/ and the resource headers of win/"
 )
 set(qv_qt_layers "platform/frontend/qt")
 set(qv_program_headers "include")
-set(qv_project_folders "qpm|win|dos|serial|frontend|launcher")
+set(qv_project_folders "qpm|win|dos|serial|frontend|launcher|probe")
 
 if(NOT DEFINED QV_ROOT)
   message(FATAL_ERROR "check_layers: QV_ROOT is not set")

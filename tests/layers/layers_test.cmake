@@ -23,7 +23,11 @@ set(cases
     "platform/frontend/qt/widget.cpp|#include <QWidget>|ok"
     "platform/launcher/launch.cpp|#include \"serial/sim/sim.h\"|ok"
     "platform/win/dialog.cpp|#include \"nowhere.h\"|which is no header of its own folder"
-    "platform/probe/probe.cpp|#include \"qpm/qpm.h\"|its folder has no layer"
+    "platform/gadget/gadget.cpp|#include \"qpm/qpm.h\"|its folder has no layer"
+    "platform/probe/probe.cpp|#include \"dos/devices.h\"|ok"
+    "platform/probe/probe.cpp|#include \"launcher/port_map.h\"|the probe may include only"
+    "platform/probe/probe.cpp|#include \"serial/tty/tty.h\"|the probe may include only"
+    "platform/probe/probe.cpp|#include \"win/services.h\"|the probe may include only"
     "tools/rc/parser.cpp|#include \"win/services.h\"|the tools may include only"
 )
 
