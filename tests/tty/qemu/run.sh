@@ -1,23 +1,29 @@
 #!/usr/bin/env bash
-# Runs the termios driver against Linux's own 8250 driver: Debian's cloud kernel boots under
-# qemu-system-x86_64 with software emulation, from an initramfs of busybox, the UART tests, the
-# loopback helper and Quorvel with its operator scripts. The guest's /dev/ttyS1 is a 16550A put
-# into modem-control loopback.
+# Runs the termios driver against Linux's own serial drivers: Debian's generic kernel boots
+# under qemu-system-x86_64 with software emulation, from an initramfs of busybox, the USB
+# modules, the test programs and Quorvel with its operator scripts. The guest has two ports
+# under test: /dev/ttyS1, a 16550A that the tests put into modem-control loopback (the 8250
+# driver is built into the kernel), and /dev/ttyUSB0, QEMU's FTDI FT232 on an xHCI controller
+# (ftdi_sio), whose far end here records what the guest transmits and sends it back.
 #
 #   run.sh BUILD_DIR
 #
-# Every NAME.script beside this file runs in the guest, in the order of their names, through the
-# script front end with --trace; NAME.expect beside it lists, in order, the transcript lines it
-# must show (see init).
+# The guest carries out, in order, every run of the list `runs` beside this file: one headless
+# command a line (see that file). A set of operator scripts is one such run: each NAME.script of
+# a folder here goes through the script front end with --trace, and NAME.expect beside it lists,
+# in order, the transcript lines it must show. For the FT232 QEMU itself is the witness: the
+# NAME.trace files of usb/ list, in order across the scripts, what its usb_serial_* trace
+# events must show that the chip was programmed with (a line starting with `! ` is one that
+# must not appear between the lines around it).
 #
-# Exits 0 when everything in the guest passed, 1 when something failed, 77 (skipped) where this
-# machine cannot run the emulator. Installs what it needs itself.
+# Exits 0 when every run passed, 1 when something failed, 77 (skipped) where this machine
+# cannot run the emulator. Installs what it needs itself and keeps the kernel in BUILD_DIR.
 set -euo pipefail
 
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 work="$build/tests/tty/qemu-work"
-boot_limit=600 # seconds for the whole guest run under software emulation
+boot_limit=900 # seconds for the whole guest run under software emulation
 
 skip() {
   echo "SKIPPED: $*"
@@ -29,6 +35,7 @@ command -v qemu-system-x86_64 >/dev/null || need_packages+=(qemu-system-x86)
 # The guest gets the host's busybox: it must be the static one, with its cpio for the initramfs.
 dpkg-query -W -f='${Status}' busybox-static 2>/dev/null | grep -q "ok installed" ||
   need_packages+=(busybox-static)
+command -v python3 >/dev/null || need_packages+=(python3)
 if ((${#need_packages[@]})); then
   if [[ $(id -u) -ne 0 ]] || ! command -v apt-get >/dev/null; then
     skip "needs ${need_packages[*]} and cannot install them (not root, or no apt-get)"
@@ -42,53 +49,91 @@ fi
 command -v qemu-system-x86_64 >/dev/null || skip "qemu-system-x86_64 is not available"
 /bin/busybox --list 2>/dev/null | grep -qx cpio || skip "this busybox has no cpio"
 
-for program in tests/tty/tty_uart_tests tests/tty/uart_loopback bin/quorvel; do
+programs=(tests/tty/tty_uart_tests tests/tty/tty_usb_tests tests/tty/uart_loopback bin/quorvel)
+for program in "${programs[@]}"; do
   [[ -x "$build/$program" ]] || { echo "missing $build/$program: build it first"; exit 1; }
 done
 
 mkdir -p "$work"
 
-# The kernel: vmlinuz out of the package that linux-image-cloud-amd64 depends on.
-if [[ ! -s "$work/vmlinuz" ]]; then
-  package=$(apt-cache depends linux-image-cloud-amd64 2>/dev/null |
-    awk '/Depends: linux-image-[0-9]/ { print $2; exit }')
-  [[ -n "$package" ]] || { apt-get update -qq >/dev/null 2>&1 || true
-    package=$(apt-cache depends linux-image-cloud-amd64 2>/dev/null |
-      awk '/Depends: linux-image-[0-9]/ { print $2; exit }'); }
-  [[ -n "$package" ]] || skip "no linux-image-cloud-amd64 package to be had"
-  rm -rf "$work/kernel" "$work"/*.deb
+# The modules the FT232 needs, the ones they need first; each .ko names its own dependencies.
+wanted_modules=(xhci-pci ftdi_sio)
+kernel="$work/kernel-generic"
+
+# The kernel: vmlinuz and the modules out of the package linux-image-amd64 depends on.
+if [[ ! -s "$kernel/vmlinuz" || ! -s "$kernel/modules.order" ]]; then
+  depends_on() { apt-cache depends linux-image-amd64 2>/dev/null |
+    awk '/Depends: linux-image-[0-9]/ { print $2; exit }'; }
+  package=$(depends_on)
+  [[ -n "$package" ]] || { apt-get update -qq >/dev/null 2>&1 || true; package=$(depends_on); }
+  [[ -n "$package" ]] || skip "no linux-image-amd64 package to be had"
+  rm -rf "$kernel" "$work/unpacked" "$work"/*.deb
   (cd "$work" && apt-get download -qq "$package" >/dev/null 2>&1) || skip "cannot download $package"
-  dpkg-deb -x "$work"/*.deb "$work/kernel"
-  cp "$work"/kernel/boot/vmlinuz-* "$work/vmlinuz"
-  rm -rf "$work/kernel" "$work"/*.deb
+  dpkg-deb -x "$work"/*.deb "$work/unpacked"
+  mkdir -p "$kernel/modules"
+  cp "$work"/unpacked/boot/vmlinuz-* "$kernel/vmlinuz"
+  tree=$(echo "$work"/unpacked/lib/modules/*/kernel)
+  module_file() { find "$tree" -name "$1.ko" -print -quit; }
+  deps_of() { tr '\0' '\n' <"$1" | sed -n 's/^depends=//p' | tr ',' ' '; }
+  order=()
+  add_module() { # the module after everything it depends on, each once
+    local name=$1 file dep
+    [[ " ${order[*]} " == *" $name "* ]] && return 0
+    file=$(module_file "$name")
+    [[ -n "$file" ]] || { echo "module $name is not in $package"; exit 1; }
+    for dep in $(deps_of "$file"); do add_module "$dep"; done
+    cp "$file" "$kernel/modules/$name.ko"
+    order+=("$name")
+  }
+  for module in "${wanted_modules[@]}"; do add_module "$module"; done
+  printf '%s\n' "${order[@]}" >"$kernel/modules.order"
+  echo "$package" >"$kernel/package"
+  rm -rf "$work/unpacked" "$work"/*.deb
 fi
 
-# The initramfs: busybox, the programs and every shared library they load.
+# The initramfs: busybox, the modules, the programs and every shared library they load.
 root="$work/root"
 rm -rf "$root"
-mkdir -p "$root"/{bin,dev,proc,sys,tmp,tests,scripts,out}
+mkdir -p "$root"/{bin,dev,proc,sys,tmp,tests,scripts,modules,out}
 cp /bin/busybox "$root/bin/busybox"
-programs=("$build/tests/tty/tty_uart_tests" "$build/tests/tty/uart_loopback" "$build/bin/quorvel")
-cp "$here"/*.script "$here"/*.expect "$root/scripts/"
+cp "$kernel"/modules/*.ko "$kernel/modules.order" "$root/modules/"
+for set in "$here"/*/; do
+  cp -r "$set" "$root/scripts/$(basename "$set")"
+done
+cp "$here/runs" "$root/runs"
+cp "$here/run-scripts" "$root/tests/run-scripts"
 for program in "${programs[@]}"; do
-  cp "$program" "$root/tests/"
-  ldd "$program" | awk '/=> \// { print $3 } /^\t\/[^ ]+/ { print $1 }' | while read -r lib; do
+  cp "$build/$program" "$root/tests/"
+  ldd "$build/$program" | awk '/=> \// { print $3 } /^\t\/[^ ]+/ { print $1 }' | while read -r lib; do
     mkdir -p "$root$(dirname "$lib")"
     cp -L "$lib" "$root$lib"
   done
 done
 cp "$here/init" "$root/init"
-chmod +x "$root/init"
-(cd "$root" && find . | /bin/busybox cpio -o -H newc 2>/dev/null | gzip -1 > "$work/initramfs.gz")
+chmod +x "$root/init" "$root/tests/run-scripts"
+(cd "$root" && find . | /bin/busybox cpio -o -H newc 2>/dev/null | gzip -1 >"$work/initramfs.gz")
+
+# The FT232's far end: a loopback that records. It ends when QEMU closes the connection.
+socket="$work/ft232.sock"
+record="$work/ft232.record"
+trace="$work/qemu-trace.log"
+rm -f "$socket" "$record" "$trace"
+python3 "$here/ft232_far_end.py" "$socket" "$record" &
+far_end=$!
+trap 'kill "$far_end" 2>/dev/null || true' EXIT
+for _ in $(seq 50); do [[ -S "$socket" ]] && break; sleep 0.1; done
+[[ -S "$socket" ]] || { echo "the FT232's far end did not start"; exit 1; }
 
 # Software emulation on purpose: the test must not depend on /dev/kvm. serial0 is the console,
-# serial1 the UART under test (its own loopback carries the data; the backend sees nothing).
+# serial1 the 16550A under test (its own loopback carries the data; the backend sees nothing).
 console="$work/console.log"
 set +e
-timeout "$boot_limit" qemu-system-x86_64 -accel tcg -m 512 -nographic -no-reboot \
-  -kernel "$work/vmlinuz" -initrd "$work/initramfs.gz" \
+timeout "$boot_limit" qemu-system-x86_64 -accel tcg -m 768 -nographic -no-reboot \
+  -kernel "$kernel/vmlinuz" -initrd "$work/initramfs.gz" \
   -append "console=ttyS0 rdinit=/init panic=-1 quiet loglevel=3" \
-  -serial mon:stdio -serial null </dev/null >"$console" 2>&1
+  -serial mon:stdio -serial null \
+  -device qemu-xhci -chardev "socket,id=ft232,path=$socket" -device usb-serial,chardev=ft232 \
+  -D "$trace" -trace 'usb_serial_*' </dev/null >"$console" 2>&1
 qemu_rc=$?
 set -e
 tr -d '\r' <"$console" | sed -n '/QV-BEGIN/,$p'
@@ -98,11 +143,47 @@ if ((qemu_rc == 124)); then
 fi
 report=$(tr -d '\r' <"$console")
 failed=0
-grep -qx "QV-RC uart-tests 0" <<<"$report" || { echo "UART tests failed"; failed=1; }
-# Every script must have said it passed: one that failed, or never reported, fails the test.
-for script in "$here"/*.script; do
-  name=$(basename "$script" .script)
+# Every run of the list must have said it passed, and every operator script of every set.
+while read -r name _; do
+  [[ -z "$name" || "$name" == \#* ]] && continue
+  grep -qx "QV-RC run $name 0" <<<"$report" || { echo "guest run $name failed"; failed=1; }
+done <"$here/runs"
+for script in "$here"/*/*.script; do
+  name="$(basename "$(dirname "$script")")/$(basename "$script" .script)"
   grep -qx "QV-RC script $name 0" <<<"$report" || { echo "operator script $name failed"; failed=1; }
 done
+
+# QEMU's witness: the trace lines of each usb/NAME.trace, in order, scripts in name order.
+for expected in "$here"/usb/*.trace; do
+  [[ -e "$expected" ]] || continue
+  echo "# $(basename "$expected")"
+  cat "$expected"
+done >"$work/trace.expect"
+if ! awk -v expectations="$work/trace.expect" '
+    BEGIN {
+      n = 0
+      while ((getline line < expectations) > 0) {
+        if (line ~ /^# [^ ]+\.trace$/) { source = substr(line, 3); continue }
+        if (line == "" || substr(line, 1, 1) == "#") continue
+        negative[n] = substr(line, 1, 2) == "! "
+        want[n] = negative[n] ? substr(line, 3) : line
+        from[n++] = source
+      }
+      i = 0
+    }
+    # Lines that must not appear hold until the next positive line matches.
+    {
+      for (j = i; j < n && negative[j]; j++)
+        if ($0 ~ want[j]) { print "QEMU trace: " $0 " (barred by " from[j] ": " want[j] ")"; bad = 1 }
+      if (j < n && $0 ~ want[j]) i = j + 1
+    }
+    END {
+      while (i < n && negative[i]) i++
+      if (i < n) { print "QEMU trace lacks " want[i] " (" from[i] ")"; bad = 1 }
+      exit bad
+    }' "$trace"; then
+  echo "the FT232 was not programmed as the scripts asked (QEMU trace: $trace)"
+  failed=1
+fi
 ((failed == 0)) || exit 1
-echo "UART tests and operator scripts passed under qemu"
+echo "UART and USB serial runs passed under qemu"
