@@ -89,6 +89,31 @@ TEST(TtyDeviceRates, EachChipRunsWhatItsDivisorGives) {
     }
 }
 
+// A 16550's divisor: what is within 2% of the rate asked for is taken, anything else not.
+TEST(TtyDeviceRates, UartDivisorTakesWhatComesWithin2Percent) {
+    struct UartCase {
+        std::uint32_t base, rate;
+        bool taken;
+    };
+    for (const UartCase c : {
+             UartCase{115200, 9600, true},   // exact
+             UartCase{115200, 110, true},    // divisor 1047: 0.03% fast
+             UartCase{115200, 2000, true},   // divisor 58: 0.7% slow
+             UartCase{115200, 2, true},      // divisor 57600, the slowest the packet asks for
+             UartCase{115200, 1, false},     // would need divisor 115200
+             UartCase{115200, 57600, true},  // divisor 2
+             UartCase{115200, 56000, false}, // divisor 2 runs 57600: 2.9% off
+             UartCase{115200, 50000, false}, // divisor 2 runs 57600: 15% off
+             UartCase{115200, 65535, false}, // divisor 2 again
+             UartCase{102, 100, true},       // 2% exactly
+             UartCase{103, 100, false},      // 3%
+             UartCase{3000000, 65535, true}, // a fast clock comes close to everything
+         }) {
+        EXPECT_EQ(makesRate(RateModel{RateMaker::Uart, c.base}, c.rate), c.taken)
+            << c.base << " " << c.rate;
+    }
+}
+
 TEST(TtyDeviceRates, BoundsAreRatesTheDeviceMakes) {
     struct Bounds {
         RateModel model;
@@ -96,7 +121,9 @@ TEST(TtyDeviceRates, BoundsAreRatesTheDeviceMakes) {
     };
     for (const Bounds& b : {
              Bounds{kUart115200, 2, 57600},
-             Bounds{RateModel{RateMaker::Uart, 921600}, 14, 65535}, // 14.06 and 65828
+             Bounds{RateModel{RateMaker::Uart, 921600}, 14, 65535},  // 14.06 and 65828
+             Bounds{RateModel{RateMaker::Uart, 3000000}, 46, 65217}, // 65535 runs at 65217
+             Bounds{RateModel{RateMaker::Uart, 38400}, 1, 38400},    // divisor 1 under the top
              Bounds{kFtdiBm, 184, 65535},
              Bounds{kFtdiAm, 184, 65535},
              Bounds{kFtdiSio, 300, 57600},

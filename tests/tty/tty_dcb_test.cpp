@@ -62,6 +62,55 @@ TEST_F(TtyDcb, FlowControlAndCharactersReachTheTerminal) {
     EXPECT_EQ(back.fbCtlHndShake, d.fbCtlHndShake);
 }
 
+// Linux has one switch for both halves of hardware flow control, and each of the program's
+// two dialogs sends only its own: either half switches CRTSCTS on, and the block then reads
+// back with both; either half switched off again switches it off.
+TEST_F(TtyDcb, HardwareFlowControlFromEitherHalf) {
+    using Edit = std::function<void(DcbInfo&)>;
+    const auto rtsMode = [](std::uint8_t mode) {
+        return [mode](DcbInfo& d) {
+            d.fbFlowReplace =
+                static_cast<std::uint8_t>((d.fbFlowReplace & ~flow::kRtsModeMask) | mode);
+        };
+    };
+    const Edit ctsOn = [](DcbInfo& d) { d.fbCtlHndShake |= hndshake::kCtsOutput; };
+    const Edit ctsOff = [](DcbInfo& d) {
+        d.fbCtlHndShake &= static_cast<std::uint8_t>(~hndshake::kCtsOutput);
+    };
+    struct Step {
+        const char* why;
+        Edit on, off;
+    };
+    for (const Step& step : {
+             Step{"CTS dialog on, CTS dialog off", ctsOn, ctsOff},
+             Step{"RTS dialog on, RTS dialog off", rtsMode(flow::kRtsInputHandshake),
+                  rtsMode(flow::kRtsOff)},
+             Step{"CTS dialog on, RTS dialog off", ctsOn, rtsMode(flow::kRtsOff)},
+             Step{"RTS dialog on, CTS dialog off", rtsMode(flow::kRtsInputHandshake), ctsOff},
+         }) {
+        SCOPED_TRACE(step.why);
+        DcbInfo d = dcb();
+        step.on(d);
+        ASSERT_EQ(setDcb(d), kOk);
+        EXPECT_NE(pty_->observed().c_cflag & CRTSCTS, 0u);
+        const DcbInfo on = dcb();
+        EXPECT_NE(on.fbCtlHndShake & hndshake::kCtsOutput, 0);
+        EXPECT_EQ(on.fbFlowReplace & flow::kRtsModeMask, flow::kRtsInputHandshake);
+        // Sent back as queried, the pair stays on.
+        ASSERT_EQ(setDcb(on), kOk);
+        EXPECT_NE(pty_->observed().c_cflag & CRTSCTS, 0u);
+
+        DcbInfo off = on;
+        step.off(off);
+        ASSERT_EQ(setDcb(off), kOk);
+        EXPECT_EQ(pty_->observed().c_cflag & CRTSCTS, 0u);
+        const DcbInfo back = dcb();
+        EXPECT_EQ(back.fbCtlHndShake & hndshake::kCtsOutput, 0);
+        // A pseudo-terminal has no RTS to leave raised.
+        EXPECT_EQ(back.fbFlowReplace & flow::kRtsModeMask, flow::kRtsOff);
+    }
+}
+
 TEST_F(TtyDcb, ReplacementMapsOntoNulSubstitution) {
     DcbInfo d = dcb();
     d.fbFlowReplace |= flow::kErrorReplacement | flow::kBreakReplacement;
@@ -120,10 +169,11 @@ TEST_F(TtyDcb, WhatLinuxCannotDoIsRefusedAndChangesNothing) {
         {"DCD output handshake", [](DcbInfo& d) { d.fbCtlHndShake |= hndshake::kDcdOutput; }},
         {"DSR input sensitivity",
          [](DcbInfo& d) { d.fbCtlHndShake |= hndshake::kDsrInputSensitivity; }},
-        {"CTS output without RTS input handshake",
-         [](DcbInfo& d) { d.fbCtlHndShake |= hndshake::kCtsOutput; }},
-        {"RTS input handshake without CTS output",
-         [](DcbInfo& d) { d.fbFlowReplace |= flow::kRtsInputHandshake; }},
+        {"CTS output handshake with RTS toggling on transmit",
+         [](DcbInfo& d) {
+             d.fbCtlHndShake |= hndshake::kCtsOutput;
+             d.fbFlowReplace |= flow::kRtsToggle;
+         }},
         {"RTS on without modem lines", [](DcbInfo& d) { d.fbFlowReplace |= flow::kRtsOn; }},
         {"RTS toggle on a pty", [](DcbInfo& d) { d.fbFlowReplace |= flow::kRtsToggle; }},
         {"null stripping", [](DcbInfo& d) { d.fbFlowReplace |= flow::kNullStripping; }},

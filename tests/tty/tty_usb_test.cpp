@@ -21,6 +21,7 @@
 namespace {
 
 namespace serial = qpm::serial;
+using qpm::serial::decode;
 using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 

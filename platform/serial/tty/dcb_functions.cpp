@@ -90,15 +90,36 @@ void setBits(std::uint32_t& flags, std::uint32_t bits, bool on) {
     flags = on ? (flags | bits) : (flags & ~bits);
 }
 
+// Linux has one switch, CRTSCTS, for the CTS output handshake and the RTS input handshake,
+// and the program's two dialogs each send only their own half. So asking for either half
+// switches both on; while both are on, switching either off switches both off, and RTS, no
+// longer the kernel's, stays raised (RTS control mode 1) unless the request says otherwise.
+// The RTS control mode the request comes to on Linux; 2 is CRTSCTS.
+std::uint8_t rtsModeMeant(const Session& session, const DcbInfo& d, const Observed& seen) {
+    const std::uint8_t asked = d.fbFlowReplace & flow::kRtsModeMask;
+    const bool ctsOutput = (d.fbCtlHndShake & hndshake::kCtsOutput) != 0;
+    const bool rtsInput = asked == flow::kRtsInputHandshake;
+    const bool flowNow = (seen.term.cflag & CRTSCTS) != 0;
+    if (flowNow ? ctsOutput && rtsInput : ctsOutput || rtsInput) {
+        return flow::kRtsInputHandshake;
+    }
+    if (rtsInput) {
+        return session.lineHardware ? flow::kRtsOn : flow::kRtsOff;
+    }
+    return asked;
+}
+
 // Everything Linux cannot do is refused before anything changes.
 bool acceptable(const Session& session, const DcbInfo& d, const Observed& seen) {
     const std::uint8_t dtrMode = d.fbCtlHndShake & hndshake::kDtrModeMask;
-    const std::uint8_t rtsMode = d.fbFlowReplace & flow::kRtsModeMask;
+    const std::uint8_t rtsMode = rtsModeMeant(session, d, seen);
     const bool ctsOutput = (d.fbCtlHndShake & hndshake::kCtsOutput) != 0;
     const bool refused =
         dtrMode > hndshake::kDtrOn || // DTR handshake
         (d.fbCtlHndShake & ~(hndshake::kDtrModeMask | hndshake::kCtsOutput)) != 0 || // DSR, DCD
-        ctsOutput != (rtsMode == flow::kRtsInputHandshake) || // CRTSCTS is both or neither
+        // The kernel drives RTS for hardware flow control or for RS-485, not for both.
+        (ctsOutput && (d.fbFlowReplace & flow::kRtsModeMask) == flow::kRtsToggle &&
+         (seen.term.cflag & CRTSCTS) == 0) ||
         (d.fbFlowReplace & flow::kNullStripping) != 0 ||
         (d.fbFlowReplace & flow::kFullDuplex) == 0 ||
         (d.fbTimeout & (timeout::kBufferingMask | timeout::kTriggerMask | timeout::kTxLoad16)) !=
@@ -132,7 +153,7 @@ std::uint32_t handle(On<fn::kSetDcbInfo>, Session& session, const DcbPacket& par
         return kInvalidParameter;
     }
     const DcbInfo now = describe(session, seen);
-    const std::uint8_t rtsMode = d.fbFlowReplace & flow::kRtsModeMask;
+    const std::uint8_t rtsMode = rtsModeMeant(session, d, seen);
 
     TermState want = seen.term;
     setBits(want.cflag, CRTSCTS, rtsMode == flow::kRtsInputHandshake);

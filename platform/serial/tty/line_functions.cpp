@@ -25,7 +25,11 @@ constexpr std::uint32_t kParityBits = PARENB | PARODD | CMSPAR;
 } // namespace
 
 std::uint32_t handle(On<fn::kSetLineCtrl>, Session& session, const LineSettings& parm) {
-    if (!lineAcceptable(parm)) {
+    // What the chip behind the terminal cannot frame is refused before anything is written:
+    // the kernel would keep it, and a USB serial driver send part of it (ftdi_sio programs the
+    // new parity and stop bits with the old size for 6 data bits, 8 for 5).
+    if (!lineAcceptable(parm) ||
+        !makesFrame(session.limits, parm.bDataBits, parm.bParity, parm.bStopBits)) {
         return kInvalidParameter;
     }
     TermState before;
@@ -64,7 +68,8 @@ std::uint32_t handle(On<fn::kGetLineCtrl>, Session& session, LineControl& out) {
         }
     }
     if ((state.cflag & CSTOPB) != 0) {
-        p.bStopBits = p.bDataBits == 5 ? stop_bits::kOneAndHalf : stop_bits::kTwo;
+        const bool oneAndHalf = p.bDataBits == 5 && session.limits.oneAndHalfWithFive;
+        p.bStopBits = oneAndHalf ? stop_bits::kOneAndHalf : stop_bits::kTwo;
     }
     p.fTransBreak = session.breakOn ? 1 : 0;
     return kOk;

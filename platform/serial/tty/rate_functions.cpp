@@ -2,7 +2,7 @@
 
 #include "serial/packets.h"
 #include "serial/port.h"
-#include "serial/tty/uart_divisor.h"
+#include "serial/tty/device_rates.h"
 
 #include <algorithm>
 
@@ -12,49 +12,39 @@ namespace {
 
 constexpr std::uint32_t kPacketMax = 0xFFFF; // the packets carry 16-bit rates
 
-struct RateRange {
-    std::uint32_t lowest;
-    std::uint32_t highest;
-    std::uint32_t baudBase; // 0: the port does not say what its divisor divides
-};
-
-// What the port can be set to: a UART reports the clock behind its 16-bit divisor; any other
-// terminal takes whatever this build can encode.
-RateRange rateRange(const Session& session) {
-    std::uint32_t baudBase = 0;
-    if (readBaudBase(session.fd.get(), baudBase) == 0 && baudBase > 0) {
-        return {std::max<std::uint32_t>(1, (baudBase + 0xFFFE) / 0xFFFF), baudBase, baudBase};
-    }
-    return {lowestEncodableRate(), highestEncodableRate(), 0};
+// Whether this build can put RATE into termios: termios2 carries any rate, the old interface
+// only the standard ones.
+bool encodable(std::uint32_t rate) {
+    TermState probe;
+    return rate >= lowestEncodableRate() && rate <= highestEncodableRate() &&
+           encodeRate(probe, rate);
 }
 
-// The highest rate a 16-bit packet can carry that the port makes: for a UART one its divisor
-// gives exactly, and a standard one when only standard rates exist.
-std::uint32_t highestCarried(const RateRange& range) {
-    std::uint32_t best = std::min(range.highest, kPacketMax);
-    if (range.baudBase != 0) {
-        best = fastestDivisorRate(range.baudBase, kPacketMax);
+// The rates a 16-bit packet carries that the device makes and this build can encode.
+RateBounds carriedBounds(const Session& session) {
+    const RateModel model = rateModel(session);
+    RateBounds bounds =
+        madeBounds(model, lowestEncodableRate(), std::min(highestEncodableRate(), kPacketMax));
+    // Without termios2 only standard rates exist: narrow to the nearest of them inside.
+    while (bounds.lowest != 0 && bounds.lowest <= bounds.highest && !encodable(bounds.lowest)) {
+        ++bounds.lowest;
     }
-    if (standardRateCode(best) == 0 && lowestEncodableRate() > 1) {
-        while (best > 0 && standardRateCode(best) == 0) {
-            --best;
-        }
+    while (bounds.highest > bounds.lowest && !encodable(bounds.highest)) {
+        --bounds.highest;
     }
-    return best;
+    return bounds;
 }
 
+// The device's own arithmetic decides, before the kernel is asked: the 8250 driver keeps any
+// rate and runs the nearest its divisor gives, a USB serial driver writes back whatever it was
+// asked. A rate refused here is never programmed, not even for a moment.
 std::uint32_t applyRate(Session& session, std::uint32_t rate) {
     TermState before;
     if (const auto rc = loadTerm(session, before); rc != kOk) {
         return rc;
     }
-    const RateRange range = rateRange(session);
     TermState want = before;
-    if (rate < range.lowest || rate > range.highest || !encodeRate(want, rate)) {
-        return kInvalidParameter;
-    }
-    // The kernel would keep the rate asked for while the UART ran another one.
-    if (range.baudBase != 0 && !divisorMakesRate(range.baudBase, rate)) {
+    if (!encodable(rate) || !makesRate(rateModel(session), rate) || !encodeRate(want, rate)) {
         return kInvalidParameter;
     }
     return applyTerm(session, before, want);
@@ -101,10 +91,10 @@ std::uint32_t handle(On<fn::kExtGetBitRate>, Session& session, QryExBitRate& out
     if (const auto rc = currentRate(session, rate); rc != kOk) {
         return rc;
     }
-    const RateRange range = rateRange(session);
+    const RateBounds bounds = carriedBounds(session);
     out.CurrentBitRate = rate;
-    out.MinimumBitRate = static_cast<std::uint16_t>(std::min(range.lowest, kPacketMax));
-    out.MaxBitRate = static_cast<std::uint16_t>(highestCarried(range));
+    out.MinimumBitRate = static_cast<std::uint16_t>(bounds.lowest);
+    out.MaxBitRate = static_cast<std::uint16_t>(bounds.highest);
     return kOk;
 }
 

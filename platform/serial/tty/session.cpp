@@ -6,6 +6,10 @@
 
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
 
 #include <cerrno>
 
@@ -78,6 +82,39 @@ std::uint32_t readCountersRc(Session& session, Counters& counters) {
     // A port that keeps no counters (ENOTTY, or EINVAL from a tty without get_icount) cannot do
     // the function; a vanished one is a device failure.
     return err == EINVAL ? kBadCommand : requestFailureRc(err);
+}
+
+RateModel rateModel(const Session& session) {
+    RateModel model{session.limits.rates, 0};
+    if (model.maker == RateMaker::Uart &&
+        (readBaudBase(session.fd.get(), model.baudBase) != 0 || model.baudBase == 0)) {
+        model = RateModel{}; // a port that does not say what its divisor divides
+    }
+    return model;
+}
+
+std::uint32_t sendPending(Session& session) {
+    if (session.outputHeld && !session.limits.stopsTransmitter) {
+        return kOk; // the driver's own hold
+    }
+    std::array<std::uint8_t, 256> chunk{};
+    while (!session.pending.empty()) {
+        const std::size_t n = std::min(chunk.size(), session.pending.size());
+        std::copy_n(session.pending.begin(), n, chunk.begin());
+        ssize_t sent = 0;
+        do {
+            sent = ::write(session.fd.get(), chunk.data(), n);
+        } while (sent < 0 && errno == EINTR);
+        if (sent < 0) {
+            // No room (or the terminal stopped): the rest waits for the next chance.
+            return errno == EAGAIN || errno == EWOULDBLOCK ? kOk : requestFailureRc(errno);
+        }
+        session.pending.erase(session.pending.begin(), session.pending.begin() + sent);
+        if (static_cast<std::size_t>(sent) < n) {
+            break;
+        }
+    }
+    return kOk;
 }
 
 std::uint8_t readModeOf(const TermState& state) {

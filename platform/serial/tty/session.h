@@ -1,11 +1,13 @@
 // One open session on a terminal device, and what the driver keeps beside the terminal settings.
 #pragma once
 
+#include "serial/tty/chip_limits.h"
 #include "serial/tty/line_hardware.h"
 #include "serial/tty/term_state.h"
 #include "serial/tty/unique_fd.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <span>
 
@@ -25,7 +27,11 @@ struct Session {
     std::shared_ptr<Kept> kept;
     bool lineHardware = false; // the port answers the modem-control ioctls (a UART, no pty)
     bool breakOn = false;
+    ChipLimits limits;       // what the device behind the terminal makes (its kernel driver's row)
     bool outputHeld = false; // 47h holds the transmitter until 48h
+    // Bytes of 44h the device has not taken yet: while 47h holds a device that cannot stop its
+    // own transmitter, or while the device has no room. Sent in order as soon as it can.
+    std::deque<std::uint8_t> pending;
     bool countersKnown = false;
     Counters errorBase;
     Counters eventBase;
@@ -45,6 +51,13 @@ std::uint32_t changeModemLines(const Session& session, int raise, int drop);
 // The interrupt counters; 22 where neither the build nor the port has them. The first reading
 // that succeeds is where counting starts.
 std::uint32_t readCountersRc(Session& session, Counters& counters);
+
+// The rate arithmetic of the device, with its UART clock where it has one.
+RateModel rateModel(const Session& session);
+
+// Hands the device what of `pending` it takes now without waiting (nothing while the driver
+// itself holds the output); the return code of a failing write.
+std::uint32_t sendPending(Session& session);
 
 // The read-timeout shape of termios: VMIN/VTIME for each read mode of the DCB.
 std::uint8_t readModeOf(const TermState& state);

@@ -113,6 +113,9 @@ std::uint32_t handle(On<fn::kGetComStatus>, Session& session, ComStatus& out) {
     if (session.outputHeld) {
         status |= com_status::kTxWaitXoffReceived;
     }
+    if (!session.pending.empty()) {
+        status |= com_status::kImmediateWaiting;
+    }
     if (session.breakOn) {
         status |= com_status::kTxWaitBreak;
     }
@@ -130,8 +133,11 @@ std::uint32_t handle(On<fn::kGetTransmitStatus>, Session& session, TransmitStatu
         return rc;
     }
     std::uint8_t status = 0;
-    if (queued != 0) {
+    if (queued != 0 || !session.pending.empty()) {
         status |= tx_status::kTxQueueData;
+    }
+    if (!session.pending.empty()) {
+        status |= tx_status::kImmediateWaiting;
     }
     if (!empty) {
         status |= tx_status::kTxBusy;
@@ -144,8 +150,14 @@ std::uint32_t handle(On<fn::kGetInQueue>, Session& session, RxQueue& out) {
     return queueAnswer(session, FIONREAD, out);
 }
 
+// What the kernel has yet to send, and the bytes of 44h waiting in the driver before it.
 std::uint32_t handle(On<fn::kGetOutQueue>, Session& session, RxQueue& out) {
-    return queueAnswer(session, TIOCOUTQ, out);
+    if (const auto rc = queueAnswer(session, TIOCOUTQ, out); rc != kOk) {
+        return rc;
+    }
+    out.cch =
+        static_cast<std::uint16_t>(std::min<std::size_t>(out.cch + session.pending.size(), 0xFFFF));
+    return kOk;
 }
 
 std::uint32_t handle(On<fn::kGetComError>, Session& session, ComError& out) {

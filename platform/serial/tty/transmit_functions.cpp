@@ -4,7 +4,6 @@
 #include "serial/port.h"
 #include "serial/tty/errno_rc.h"
 
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,10 +14,8 @@ namespace qpm::serial::tty {
 
 namespace {
 
-// The write time-out of the DCB in milliseconds for poll(2); -1 waits for ever.
-int writeTimeoutMs(const Kept& kept) {
-    return kept.writeInfinite ? -1 : (int{kept.writeTimeout} + 1) * 10;
-}
+// As many bytes of 44h as N_TTY's own output buffer holds may wait in the driver.
+constexpr std::size_t kPendingMost = 4096;
 
 std::uint32_t switchBreak(Session& session, bool on, ComError& out) {
     // A pseudo-terminal takes TIOCSBRK and sends nothing: only a port with line hardware can
@@ -34,37 +31,35 @@ std::uint32_t switchBreak(Session& session, bool on, ComError& out) {
     return kOk;
 }
 
+// 47h and 48h: where the device stops its own transmitter (a UART, a pseudo-terminal) the
+// kernel's stop holds everything, data the kernel queued included; a USB serial adapter has no
+// stop, so there the driver holds what 44h sends until 48h.
 std::uint32_t flowAction(Session& session, int action, bool held) {
-    if (::tcflow(session.fd.get(), action) != 0) {
-        return requestFailureRc(errno);
+    if (session.limits.stopsTransmitter) {
+        if (::tcflow(session.fd.get(), action) != 0) {
+            return requestFailureRc(errno);
+        }
+    } else if (TermState state; loadTerm(session, state) != kOk) {
+        return kDeviceFailure; // nothing to hold on a device that is gone
     }
     session.outputHeld = held;
-    return kOk;
+    return held ? kOk : sendPending(session);
 }
 
 } // namespace
 
+// Transmit-immediately never waits, whatever the write timeout: the byte goes to the device
+// if it takes it now, and otherwise waits in the driver, ahead of nothing but earlier 44h
+// bytes, until the hold ends or the device has room.
 std::uint32_t handle(On<fn::kTransmitImmediate>, Session& session, const TransmitImmediate& parm) {
-    const std::uint8_t byte = parm.bChar;
-    pollfd pfd{session.fd.get(), POLLOUT, 0};
-    int ready = 0;
-    do {
-        ready = ::poll(&pfd, 1, writeTimeoutMs(*session.kept));
-    } while (ready < 0 && errno == EINTR);
-    if (ready < 0) {
-        return requestFailureRc(errno);
+    if (TermState state; loadTerm(session, state) != kOk) {
+        return kDeviceFailure;
     }
-    if (ready == 0) {
-        return kDeviceFailure; // the write time-out passed
+    if (session.pending.size() >= kPendingMost) {
+        return kDeviceFailure; // the device has taken nothing for all that while
     }
-    ssize_t n = 0;
-    do {
-        n = ::write(session.fd.get(), &byte, 1);
-    } while (n < 0 && errno == EINTR);
-    if (n == 1) {
-        return kOk;
-    }
-    return n < 0 ? requestFailureRc(errno) : kDeviceFailure;
+    session.pending.push_back(parm.bChar);
+    return sendPending(session);
 }
 
 std::uint32_t handle(On<fn::kStopTransmit>, Session& session) {

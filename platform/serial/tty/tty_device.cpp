@@ -3,6 +3,7 @@
 
 #include "serial/dispatch.h"
 #include "serial/packets.h"
+#include "serial/tty/device_identity.h"
 #include "serial/tty/errno_rc.h"
 #include "serial/tty/handlers.h"
 #include "serial/tty/session.h"
@@ -51,6 +52,9 @@ class TtyPort final : public Port {
         if (!session_.fd) {
             return 6; // the session is closed
         }
+        // Bytes of 44h still waiting leave at the first chance; a failing device shows in the
+        // request's own answer.
+        (void)sendPending(session_);
         return dispatch(function, parm, data, [&](auto on, auto&... packets) {
             return handle(on, session_, packets...);
         });
@@ -105,6 +109,8 @@ class TtyDevice final : public Device {
         }
         int lines = 0;
         session.lineHardware = ::ioctl(session.fd.get(), TIOCMGET, &lines) == 0;
+        const DeviceNames names = identifyDevice(session.fd.get());
+        session.limits = limitsOf({names.driver, names.bus, names.release});
         Counters counters;
         if (readCounters(session.fd.get(), counters) == 0) {
             session.countersKnown = true;

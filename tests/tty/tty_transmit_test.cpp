@@ -1,0 +1,88 @@
+// Transmit-immediately never waits: with the write timeout infinite and the transmitter held
+// by 47h, the byte is queued ahead of other data and the request returns at once; it leaves on
+// 48h, and meanwhile the status words and the transmit queue say it waits.
+#include "tty/pty_pair.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace qpm::serial::tty::testing {
+namespace {
+
+using TtyTransmit = PtyDriverTest;
+
+// Carries out one request in a child process, so that a request that blocks cannot hold the
+// test: true when it answered within LIMIT with RC.
+bool answersWithin(Port& port, std::uint8_t function, const Bytes& parm, std::uint32_t rc,
+                   std::chrono::milliseconds limit) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(port.ioctl(function, parm, {}) == rc ? 0 : 1);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return false;
+        }
+        ::poll(nullptr, 0, 10);
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(TtyTransmit, HeldWithAnInfiniteWriteTimeoutTheByteWaitsAndTheRequestReturns) {
+    DcbInfo d = dcb();
+    d.fbTimeout |= timeout::kWriteInfinite;
+    ASSERT_EQ(setDcb(d), kOk);
+    ASSERT_EQ(set(fn::kStopTransmit, {}), kOk);
+    // The child's answer shows it never blocks; the driver's own state is this process's, so
+    // the byte is asked for again here (the child's never left: the terminal is stopped).
+    EXPECT_TRUE(answersWithin(*port_, fn::kTransmitImmediate, {'A', 0, 0, 0}, kOk,
+                              std::chrono::seconds(5)));
+    ASSERT_EQ(set(fn::kTransmitImmediate, {'B', 0, 0, 0}), kOk);
+
+    EXPECT_EQ(query(fn::kGetComStatus, 1)[0],
+              com_status::kTxWaitXoffReceived | com_status::kImmediateWaiting);
+    EXPECT_EQ(query(fn::kGetTransmitStatus, 1)[0] &
+                  (tx_status::kTxQueueData | tx_status::kImmediateWaiting),
+              tx_status::kTxQueueData | tx_status::kImmediateWaiting);
+    EXPECT_EQ(decode<RxQueue>(query(fn::kGetOutQueue, 4))->cch, 1);
+    pollfd pfd{pty_->master(), POLLIN, 0};
+    EXPECT_EQ(::poll(&pfd, 1, 200), 0) << "sent while held";
+
+    ASSERT_EQ(set(fn::kStartTransmit, {}), kOk);
+    EXPECT_EQ(pty_->readMaster(8), (Bytes{'B'}));
+    EXPECT_EQ(query(fn::kGetComStatus, 1)[0], 0);
+    EXPECT_EQ(decode<RxQueue>(query(fn::kGetOutQueue, 4))->cch, 0);
+}
+
+TEST_F(TtyTransmit, BytesHeldInTheDriverLeaveInTheOrderTheyWereAskedFor) {
+    ASSERT_EQ(set(fn::kStopTransmit, {}), kOk);
+    for (const std::uint8_t byte : {'1', '2', '3'}) {
+        ASSERT_EQ(set(fn::kTransmitImmediate, {byte}), kOk);
+    }
+    EXPECT_EQ(decode<RxQueue>(query(fn::kGetOutQueue, 4))->cch, 3);
+    ASSERT_EQ(set(fn::kStartTransmit, {}), kOk);
+    Bytes got;
+    while (got.size() < 3) {
+        const Bytes more = pty_->readMaster(8);
+        ASSERT_FALSE(more.empty());
+        got.insert(got.end(), more.begin(), more.end());
+    }
+    EXPECT_EQ(got, (Bytes{'1', '2', '3'}));
+}
+
+TEST_F(TtyTransmit, AVanishedTerminalFailsTransmitImmediatelyEvenWhileHeld) {
+    ASSERT_EQ(set(fn::kStopTransmit, {}), kOk);
+    pty_->closeMaster();
+    EXPECT_EQ(set(fn::kTransmitImmediate, {'x'}), kDeviceFailure);
+}
+
+} // namespace
+} // namespace qpm::serial::tty::testing
