@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace qpm::probe {
 
@@ -26,6 +27,7 @@ constexpr std::uint8_t kReads[] = {0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67,
                                    0x68, 0x69, 0x6D, 0x72, 0x73, 0x74};
 
 constexpr int kGiveUpAfter = 8; // failed requests in a row: the port no longer answers
+constexpr int kReopens = 3;     // fresh sessions for a port that stopped answering
 
 double ms(const Answer& a) {
     return std::chrono::duration<double, std::milli>(a.took).count();
@@ -117,27 +119,18 @@ class Run {
             }
             terminal.emplace(path);
         }
-        HFILE handle = 0;
-        ULONG action = 0;
-        report_.openRc = DosOpen(report_.port.c_str(), &handle, &action, 0, FILE_NORMAL,
-                                 OPEN_ACTION_OPEN_IF_EXISTS,
-                                 OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYNONE, nullptr);
+        report_.openRc = openPort();
         if (report_.openRc != NO_ERROR) {
             report_.openProblem = "DosOpen " + report_.port + ": rc " +
                                   std::to_string(report_.openRc) + openWhy(report_.openRc);
             return report_;
         }
-        Requester port(handle, s_.clock, s_.requestLimit);
-        port_ = &port;
         {
             InterruptGuard guard;
-            probe(port);
+            probe();
             report_.interrupted = interruptSignal() != 0;
         }
-        report_.requests += port.requests();
-        report_.answered += port.answered();
-        port_ = nullptr;
-        DosClose(handle);
+        closePort();
         if (terminal) {
             if (auto why = terminal->putBack()) {
                 report_.notRestored.push_back(std::move(*why));
@@ -168,18 +161,55 @@ class Run {
         }
     }
 
-    // Ends the trials: a signal, or a port that stopped answering (every request after would
-    // only wait for its own failure).
-    bool stopping() {
-        if (port_ != nullptr && port_->failingInARow() >= kGiveUpAfter) {
-            report_.gaveUp = true;
+    APIRET openPort() {
+        ULONG action = 0;
+        const APIRET rc = DosOpen(report_.port.c_str(), &handle_, &action, 0, FILE_NORMAL,
+                                  OPEN_ACTION_OPEN_IF_EXISTS,
+                                  OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYNONE, nullptr);
+        if (rc == NO_ERROR) {
+            port_.emplace(handle_, s_.clock, s_.requestLimit);
         }
-        return interruptSignal() != 0 || report_.gaveUp;
+        return rc;
     }
 
-    void readEverything(Requester& port) {
+    void closePort() {
+        if (port_) {
+            report_.requests += port_->requests();
+            report_.answered += port_->answered();
+            port_.reset();
+            DosClose(handle_);
+        }
+    }
+
+    Requester& port() { return *port_; }
+
+    bool silent() const { return port_ && port_->failingInARow() >= kGiveUpAfter; }
+
+    // A session that stopped answering (a lost connection, a driver that gave up) is closed and
+    // opened afresh, a few times at most, so that one bad step does not cost every later one.
+    bool reopen() {
+        closePort();
+        ++report_.reopened;
+        say("the port stopped answering: opening it again");
+        if (openPort() != NO_ERROR) {
+            return false;
+        }
+        current_ = readSnapshot(port());
+        return true;
+    }
+
+    // Ends the trials: a signal, or a port that stopped answering and would not again (every
+    // request after would only wait for its own failure).
+    bool stopping() {
+        if (!report_.gaveUp && silent() && (report_.reopened >= kReopens || !reopen())) {
+            report_.gaveUp = true;
+        }
+        return interruptSignal() != 0 || report_.gaveUp || !port_;
+    }
+
+    void readEverything() {
         for (std::uint8_t query : kReads) {
-            const Answer a = port.call(query, {}, queryLength(query));
+            const Answer a = port().call(query, {}, queryLength(query));
             Row row{query, functionName(query), "-", Verdict::kAnswers, {}, ms(a)};
             if (a.ok()) {
                 row.detail = shownAnswer(query, a.data);
@@ -196,7 +226,7 @@ class Run {
         say("read every setting");
     }
 
-    void tryGroup(Requester& port, const TrialGroup& group) {
+    void tryGroup(const TrialGroup& group) {
         if (!group.skipped.empty()) {
             report_.rows.push_back(
                 {group.function, group.name, "-", Verdict::kSkipped, group.skipped, 0});
@@ -213,9 +243,9 @@ class Run {
                                         0});
                 continue;
             }
-            const Answer a = port.call(t.function, t.parm, t.dataLength);
+            const Answer a = port().call(t.function, t.parm, t.dataLength);
             sent = true;
-            const Snapshot after = readSnapshot(port);
+            const Snapshot after = readSnapshot(port());
             const Judgement j = judge(t, a, current_, after);
             report_.rows.push_back({t.function, group.name, t.tried, j.verdict, j.detail, ms(a)});
             say(hexOf(t.function, 2) + " " + group.name + " " + t.tried + ": " +
@@ -223,22 +253,22 @@ class Run {
             current_ = after;
             if (j.verdict == Verdict::kCoupled || j.verdict == Verdict::kChangedThoughRefused) {
                 // What changed unasked goes back first, or the next trial would not see it move.
-                current_ = restoreDiffering(port, original_, current_);
+                current_ = restoreDiffering(port(), original_, current_);
             }
         }
         if (sent && !stopping()) {
             // Each function starts from the port as it was found (an early end leaves it to
             // the restoration at the end).
-            current_ = restoreDiffering(port, original_, current_);
+            current_ = restoreDiffering(port(), original_, current_);
         }
     }
 
-    void probe(Requester& port) {
-        readEverything(port);
-        if (port.answered() == 0) {
+    void probe() {
+        readEverything();
+        if (port().answered() == 0) {
             return; // every request failed: nothing to try, nothing changed
         }
-        current_ = readSnapshot(port);
+        current_ = readSnapshot(port());
         for (const TrialGroup& group : planTrials(original_)) {
             if (stopping()) {
                 break;
@@ -251,14 +281,20 @@ class Run {
                      0});
                 continue;
             }
-            tryGroup(port, group);
+            tryGroup(group);
         }
         if (!stopping() && s_.secondEnd != SecondEnd::kNone) {
-            secondEnd(port);
+            secondEnd();
         }
         say(interruptSignal() != 0 ? "interrupted: putting the port back"
                                    : "putting the port back");
-        const Snapshot final = restoreDiffering(port, original_, readSnapshot(port));
+        // One more fresh session to put the port back, whatever the budget of reopenings.
+        if ((silent() || !port_) && !reopen()) {
+            report_.notRestored.push_back("every setting: the port could not be opened again "
+                                          "to put it back");
+            return;
+        }
+        const Snapshot final = restoreDiffering(port(), original_, readSnapshot(port()));
         report_.notRestored = unrestored(original_, final);
         for (std::string& line : unknowableOriginals(report_.device)) {
             report_.notRestored.push_back(std::move(line));
@@ -270,10 +306,10 @@ class Run {
                (original_[Field::kExtBitRate].value_or(0) >> 8) == 0xFFFF;
     }
 
-    void secondEnd(Requester& port) {
+    void secondEnd() {
         say("checking at the second end");
         if (s_.secondEnd == SecondEnd::kLoop) {
-            append(checkSecondEnd(port, port, s_));
+            append(checkSecondEnd(port(), port(), s_));
             return;
         }
         const std::string name = "COM" + std::to_string(s_.peer);
@@ -288,7 +324,7 @@ class Run {
             return;
         }
         Requester far(peer, s_.clock, s_.requestLimit);
-        append(checkSecondEnd(port, far, s_));
+        append(checkSecondEnd(port(), far, s_));
         report_.requests += far.requests();
         report_.answered += far.answered();
         DosClose(peer);
@@ -301,7 +337,8 @@ class Run {
     }
 
     const ProbeSettings& s_;
-    Requester* port_ = nullptr;
+    HFILE handle_ = 0;
+    std::optional<Requester> port_;
     Report report_;
     Snapshot original_;
     Snapshot current_;

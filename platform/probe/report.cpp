@@ -121,6 +121,10 @@ void writeTable(std::ostream& out, const Report& r) {
         }
         out << line << "\n";
     }
+    if (r.reopened > 0) {
+        out << "The port stopped answering " << r.reopened << (r.reopened == 1 ? " time" : " times")
+            << "; each time it was closed and opened again.\n";
+    }
     if (r.gaveUp) {
         out << "The port stopped answering: the rest was not tried.\n";
     }
@@ -165,8 +169,8 @@ void writeJson(std::ostream& out, const Report& r) {
         jsonString(out, r.openProblem);
     }
     out << ", \"interrupted\": " << (r.interrupted ? "true" : "false")
-        << ", \"gave_up\": " << (r.gaveUp ? "true" : "false") << ", \"requests\": " << r.requests
-        << ", \"exit\": " << exitStatusOf(r) << ",\n";
+        << ", \"gave_up\": " << (r.gaveUp ? "true" : "false") << ", \"reopened\": " << r.reopened
+        << ", \"requests\": " << r.requests << ", \"exit\": " << exitStatusOf(r) << ",\n";
     out << " \"rows\": [";
     for (std::size_t i = 0; i < r.rows.size(); ++i) {
         const Row& row = r.rows[i];

@@ -45,6 +45,7 @@ struct Report {
     std::vector<std::string> notRestored; // one line per setting the probe could not put back
     bool interrupted = false;
     bool gaveUp = false; // the port stopped answering, so the rest was not tried
+    int reopened = 0;    // times the port stopped answering and was opened again
     int requests = 0;
     int answered = 0;
 

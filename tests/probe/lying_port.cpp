@@ -16,13 +16,16 @@ class LyingPort final : public Port {
     LyingPort(std::unique_ptr<Port> honest, Fault fault, std::shared_ptr<TestClock> clock,
               std::shared_ptr<int> requests)
         : honest_(std::move(honest)), fault_(fault), clock_(std::move(clock)),
-          requests_(std::move(requests)) {}
+          requests_(std::move(requests)), dies_(*requests_ <= fault_.after) {}
 
     std::uint32_t ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
                         std::span<std::uint8_t> data) override {
         const int number = (*requests_)++;
         using Kind = Fault::Kind;
         if (fault_.kind == Kind::kFailsFrom && number >= fault_.after) {
+            return kDeviceFailure;
+        }
+        if (fault_.kind == Kind::kSessionDies && dies_ && number >= fault_.after) {
             return kDeviceFailure;
         }
         if (fault_.kind == Kind::kSignals && number == fault_.after) {
@@ -69,6 +72,7 @@ class LyingPort final : public Port {
     Fault fault_;
     std::shared_ptr<TestClock> clock_;
     std::shared_ptr<int> requests_;
+    bool dies_; // a session opened before the request it dies at
 };
 
 } // namespace

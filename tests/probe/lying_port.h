@@ -24,6 +24,7 @@ struct Fault {
         kFailsFrom,         // from request number `after` on (counted from 0), everything is 31
         kCouples,           // `function` (41h) also sets even parity
         kSignals,           // request number `after` raises SIGTERM before it is carried out
+        kSessionDies,       // from request `after` on, the session fails (31); a new one works
     };
     Kind kind = Kind::kNone;
     std::uint8_t function = 0;

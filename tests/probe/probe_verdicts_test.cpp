@@ -122,10 +122,25 @@ TEST_F(ProbeOnFakePort, APortThatFailsInTheMiddleSaysWhatItCouldNotPutBack) {
     EXPECT_GT(report.count(Verdict::kFails), 0);
     ASSERT_FALSE(report.notRestored.empty());
     EXPECT_NE(report.notRestored.front().find("no longer answers"), std::string::npos);
-    // It gave up on the port soon after it stopped answering (a full run takes over 400).
+    // It opened the port again a few times, then gave up (a full run takes over 400 requests).
     EXPECT_TRUE(report.gaveUp);
-    EXPECT_LT(report.requests, 150 + 60);
+    EXPECT_EQ(report.reopened, 3 + 1); // and once more to put it back
+    EXPECT_LT(report.requests, 150 + 100);
     EXPECT_NE(qpm::probe::exitStatusOf(report), 3); // it did answer at first
+}
+
+TEST_F(ProbeOnFakePort, ASessionThatDiesIsOpenedAgainAndTheRestIsTried) {
+    install({Kind::kSessionDies, 0, 150});
+    const Settings before = settings();
+    const auto report = probe();
+    EXPECT_EQ(report.reopened, 1);
+    EXPECT_FALSE(report.gaveUp);
+    EXPECT_FALSE(triedRows(report, 0x54).empty()); // the last function was tried all the same
+    for (const auto& row : triedRows(report, 0x54)) {
+        EXPECT_EQ(row.verdict, Verdict::kHonoured) << row.tried;
+    }
+    EXPECT_TRUE(report.notRestored.empty());
+    EXPECT_EQ(settings(), before);
 }
 
 TEST_F(ProbeOnFakePort, APortThatNeverAnswersExitsWithThree) {
