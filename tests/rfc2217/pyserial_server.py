@@ -95,7 +95,12 @@ class LoopbackLines:
         try:
             setattr(self._port, name, value)
         except (OSError, ValueError, termios.error):
-            setattr(self._port, name, old)
+            # Only pyserial's record goes back: the terminal kept its settings, and setting them
+            # again can fail the same way (a parity the terminal took silently makes every later
+            # change EINVAL), which would end the server.
+            private = "_" + name
+            if hasattr(self._port, private):
+                object.__setattr__(self._port, private, old)
 
 
 class Client:
