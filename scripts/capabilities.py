@@ -1,0 +1,277 @@
+#!/usr/bin/python3
+"""Makes docs/capabilities.md from real runs of `quorvel --probe`: the simulated port, a Linux
+pseudo-terminal, Linux's 8250 driver on an emulated 16550A under qemu (in loopback), ser2net
+serving a pseudo-terminal, and a server built on pyserial's PortManager.
+
+    scripts/capabilities.py [BUILD_DIR] [--out docs/capabilities.md] [--skip-qemu]
+
+BUILD_DIR (default build/) holds a build with bin/quorvel. Every run's JSON is kept beside the
+build in BUILD_DIR/capabilities/. A port that cannot be reached here (no qemu, no ser2net) gets
+a column that says so, and the script says so on standard error.
+"""
+import argparse
+import json
+import os
+import pty
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def free_tcp_port():
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
+
+
+def wait_listening(port, limit=10.0):
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline:
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=0.5).close()
+            return True
+        except OSError:
+            time.sleep(0.05)
+    return False
+
+
+class Runner:
+    def __init__(self, build, keep):
+        self.quorvel = os.path.join(build, "bin", "quorvel")
+        self.keep = keep
+        os.makedirs(keep, exist_ok=True)
+
+    def probe(self, name, *args):
+        out = os.path.join(self.keep, name + ".json")
+        if os.path.exists(out):
+            os.remove(out)
+        started = time.monotonic()
+        r = subprocess.run([self.quorvel, "--probe", *args, "--json", out], capture_output=True,
+                           text=True, timeout=600)
+        took = time.monotonic() - started
+        if not os.path.exists(out):
+            return {"error": "no report (exit %d): %s" % (r.returncode, r.stderr.strip()[-300:])}
+        with open(out) as f:
+            report = json.load(f)
+        report["seconds"] = took
+        return report
+
+
+def run_sim(runner):
+    return runner.probe("sim", "COM3", "--lines", "--loop")
+
+
+def run_pty(runner):
+    master, slave = pty.openpty()
+    path = os.ttyname(slave)
+    try:
+        return runner.probe("pty", "tty:" + path, "--lines")
+    finally:
+        os.close(slave)
+        os.close(master)
+
+
+def run_ser2net(runner):
+    ser2net = next((p for p in ("/usr/sbin/ser2net", "/usr/bin/ser2net") if os.access(p, os.X_OK)),
+                   None)
+    if ser2net is None:
+        return {"error": "ser2net is not installed"}
+    master, slave = pty.openpty()
+    path = os.ttyname(slave)
+    port = free_tcp_port()
+    with tempfile.TemporaryDirectory() as tmp:
+        config = os.path.join(tmp, "ser2net.yaml")
+        with open(config, "w") as f:
+            f.write("connection: &probe\n"
+                    "  accepter: telnet(rfc2217),tcp,127.0.0.1,%d\n"
+                    "  connector: serialdev,%s,9600n81,local\n" % (port, path))
+        server = subprocess.Popen([ser2net, "-n", "-d", "-c", config, "-P",
+                                   os.path.join(tmp, "pid")], stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        try:
+            if not wait_listening(port):
+                return {"error": "ser2net did not start listening"}
+            time.sleep(0.3)  # the check above was a connection too; let ser2net finish with it
+            return runner.probe("ser2net", "rfc2217://127.0.0.1:%d" % port, "--lines")
+        finally:
+            server.terminate()
+            server.wait(timeout=10)
+            os.close(slave)
+            os.close(master)
+
+
+def run_pyserial(runner):
+    script = os.path.join(TOP, "tests", "rfc2217", "pyserial_server.py")
+    server = subprocess.Popen(["/usr/bin/python3", script, "--lifetime", "300"],
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    try:
+        line = server.stdout.readline()
+        if not line.startswith("READY"):
+            return {"error": "the pyserial server did not start: " + line.strip()}
+        port = dict(kv.split("=") for kv in line.split()[1:])["port"]
+        return runner.probe("pyserial", "rfc2217://127.0.0.1:%s" % port, "--lines")
+    finally:
+        server.send_signal(signal.SIGTERM)
+        server.wait(timeout=10)
+
+
+def run_qemu(runner, build):
+    """The 8250 under qemu: the UART test's own guest runs the probe too and leaves its JSON."""
+    result = os.path.join(build, "tests", "tty", "qemu-work", "probe-8250.json")
+    if os.path.exists(result):
+        os.remove(result)
+    r = subprocess.run([os.path.join(TOP, "tests", "tty", "qemu", "run.sh"), build],
+                       capture_output=True, text=True, timeout=1200)
+    if not os.path.exists(result):
+        return {"error": "the guest left no probe report (run.sh exit %d)" % r.returncode}
+    with open(result) as f:
+        report = json.load(f)
+    with open(os.path.join(runner.keep, "8250.json"), "w") as f:
+        json.dump(report, f)
+    return report
+
+
+COLUMNS = [
+    ("sim", "simulated port (`sim?loop`, `--loop --lines`)"),
+    ("pty", "Linux pseudo-terminal (`tty:`, `--lines`)"),
+    ("8250", "Linux 8250, 16550A under qemu, in loopback (`--loop --lines`)"),
+    ("ser2net", "ser2net 4 on a pseudo-terminal (`rfc2217://`, `--lines`)"),
+    ("pyserial", "pyserial `PortManager` on a pseudo-terminal (`rfc2217://`, `--lines`)"),
+]
+
+SHORT = {
+    "answers": "answers",
+    "honoured": "honoured",
+    "honoured, coupled": "**coupled**",
+    "refused": "refused",
+    "claims but does not": "**claims, does not**",
+    "changed though refused": "**changed, refused**",
+    "fails": "fails",
+    "not there": "not there",
+    "skipped": "skipped",
+    "not wired": "not wired",
+}
+
+
+def cell(text):
+    return text.replace("|", "\\|")
+
+
+def markdown(reports):
+    lines = [
+        "# What each serial driver really honours",
+        "",
+        "Made by `scripts/capabilities.py` from real runs of `quorvel --probe` on the ports this",
+        "machine can reach; do not edit by hand. Each run reads every setting, tries legal values",
+        "for every settable function, each followed by its query, and puts every setting back.",
+        "",
+        "| verdict | meaning |",
+        "|---|---|",
+        "| honoured | accepted and read back as set |",
+        "| coupled | accepted and read back as set, and another setting changed with it (named below) |",
+        "| refused | not accepted (87), and nothing changed: the driver says honestly that the port cannot |",
+        "| claims, does not | accepted, yet what was asked reads back otherwise (named below) |",
+        "| changed, refused | not accepted, yet something changed |",
+        "| fails | 31 or no answer in time |",
+        "| not there | 22: the function does not exist on this port |",
+        "| not wired | a second-end check: the far end has no such line wired |",
+        "",
+    ]
+    names = [c for c, _ in COLUMNS]
+    lines.append("| port | driver | requests | seconds | exit |")
+    lines.append("|---|---|---|---|---|")
+    for key, title in COLUMNS:
+        r = reports[key]
+        if "error" in r:
+            lines.append("| %s | %s | - | - | not run: %s |" % (key, title, cell(r["error"])))
+        else:
+            lines.append("| %s | %s | %d | %.2f | %d |" % (key, title, r["requests"],
+                                                           r.get("seconds", 0), r["exit"]))
+    lines.append("")
+
+    order, seen = [], {}
+    for key in names:
+        r = reports[key]
+        for row in r.get("rows", []):
+            k = (row["function"], row["name"], row["tried"])
+            if k not in seen:
+                seen[k] = len(order)
+                order.append(k)
+    lines.append("| fn | function | tried | " + " | ".join(names) + " |")
+    lines.append("|---|---|---|" + "---|" * len(names))
+    notes = {key: [] for key in names}
+    for k in order:
+        cells = []
+        for key in names:
+            r = reports[key]
+            row = next((x for x in r.get("rows", []) if (x["function"], x["name"], x["tried"]) == k),
+                       None)
+            if row is None:
+                cells.append("-")
+                continue
+            cells.append(SHORT.get(row["result"], row["result"]))
+            if row["result"] in ("honoured, coupled", "claims but does not",
+                                 "changed though refused", "fails", "not wired"):
+                notes[key].append("%s %s %s: %s (%s)" % (k[0], k[1], k[2], row["result"],
+                                                         row["detail"]))
+        lines.append("| %s | %s | %s | %s |" % (k[0], cell(k[1]), cell(k[2]), " | ".join(cells)))
+    lines.append("")
+    lines.append("## Per port")
+    for key, title in COLUMNS:
+        r = reports[key]
+        lines.append("")
+        lines.append("### %s: %s" % (key, title))
+        lines.append("")
+        if "error" in r:
+            lines.append("Not run here: %s." % r["error"])
+            continue
+        for n in notes[key]:
+            lines.append("- " + n)
+        if not notes[key]:
+            lines.append("- every function it has is honoured or refused honestly")
+        if r["not_restored"]:
+            lines.append("- could not be restored:")
+            for n in r["not_restored"]:
+                lines.append("  - " + n)
+        else:
+            lines.append("- every setting the probe changed read back as it was found")
+    lines.append("")
+    return "\n".join(lines)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build", nargs="?", default=os.path.join(TOP, "build"))
+    parser.add_argument("--out", default=os.path.join(TOP, "docs", "capabilities.md"))
+    parser.add_argument("--skip-qemu", action="store_true")
+    args = parser.parse_args()
+    build = os.path.abspath(args.build)
+    runner = Runner(build, os.path.join(build, "capabilities"))
+    reports = {}
+    for key, run in (("sim", run_sim), ("pty", run_pty), ("ser2net", run_ser2net),
+                     ("pyserial", run_pyserial)):
+        print("probing", key, file=sys.stderr)
+        reports[key] = run(runner)
+    if args.skip_qemu:
+        reports["8250"] = {"error": "qemu run left out (--skip-qemu)"}
+    else:
+        print("probing 8250 under qemu", file=sys.stderr)
+        reports["8250"] = run_qemu(runner, build)
+    for key, r in reports.items():
+        if "error" in r:
+            print("capabilities: %s not run: %s" % (key, r["error"]), file=sys.stderr)
+    with open(args.out, "w") as f:
+        f.write(markdown(reports))
+    print("wrote", args.out, file=sys.stderr)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
