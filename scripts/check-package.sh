@@ -15,28 +15,40 @@ sudo=""
 if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
 
 scratch=$(mktemp -d)
-installed=""
 packages_before="$scratch/packages-before"
+brought="$scratch/packages-brought" # what the install adds: quorvel and what it needs
+installed=""
+installed_packages() {
+  dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' | awk '$1 == "ii" { print $2 }' | sort
+}
 cleanup() {
   local status=$?
   if [[ -n "$installed" ]]; then
     echo "== removing the package again"
-    # What apt brought in for quorvel goes too; nothing that was here before is touched.
-    local added
-    added=$(comm -13 "$packages_before" <(dpkg-query -W -f='${Package}\n' | sort) | tr '\n' ' ')
+    # Exactly what the install brought goes; nothing that was here before is touched, and
+    # whatever another process installs meanwhile stays.
+    # shellcheck disable=SC2046
     DEBIAN_FRONTEND=noninteractive $sudo apt-get purge -y -qq -o DPkg::Lock::Timeout=300 \
-      $added >/dev/null || status=1
-    if ! cmp -s "$packages_before" <(dpkg-query -W -f='${Package}\n' | sort); then
-      echo "check-package: the installed packages differ from those before the install" >&2
+      $(cat "$brought") >/dev/null || status=1
+    local now
+    now=$(installed_packages)
+    if comm -12 "$brought" <(echo "$now") | grep .; then
+      echo "check-package: still installed after the removal (above)" >&2
+      status=1
+    fi
+    if comm -23 "$packages_before" <(echo "$now") | grep .; then
+      echo "check-package: packages that were installed before are gone (above)" >&2
       status=1
     fi
     for path in /usr/bin/quorvel /usr/share/applications/$app.desktop \
-      /usr/share/man/man1/quorvel.1.gz /usr/share/doc/quorvel; do
+      /usr/share/man/man1/quorvel.1.gz /usr/share/doc/quorvel \
+      /usr/share/metainfo/$app.metainfo.xml /usr/share/icons/hicolor/*/apps/$app.png; do
       if [[ -e $path ]]; then
         echo "check-package: $path is left behind" >&2
         status=1
       fi
     done
+    [[ $status -ne 0 ]] || echo "removed: $(tr '\n' ' ' <"$brought")"
   fi
   rm -rf "$scratch"
   exit "$status"
@@ -54,6 +66,8 @@ lintian_report=$(lintian --fail-on error,warning --display-level '>=info' "$deb"
   lintian_status=$?
 grep -v '^running with root privileges is not recommended!$' <<<"$lintian_report" || true
 [[ $lintian_status -eq 0 ]] || fail "lintian found errors or warnings"
+echo "lintian: no error or warning; overridden, each with its reason:" \
+  "$(grep -c '^quorvel: ' "$top/packaging/lintian-overrides")"
 
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
@@ -105,10 +119,13 @@ diff -u "$top/examples/tour.transcript" "$transcript" || fail "the unpacked quor
 echo "tour.script: the transcript matches"
 
 echo "== apt-get install $(basename "$deb")"
-dpkg-query -W -f='${Package}\n' | sort >"$packages_before"
+installed_packages >"$packages_before"
 if grep -qx quorvel "$packages_before"; then
   fail "quorvel is installed already; remove it first (apt-get purge quorvel)"
 fi
+apt-get install -s -o DPkg::Lock::Timeout=300 "$deb" 2>/dev/null |
+  awk '$1 == "Inst" { print $2 }' | sort >"$brought"
+grep -qx quorvel "$brought" || fail "apt-get would not install $deb"
 installed=yes
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq -o DPkg::Lock::Timeout=300 \
   "$deb" >/dev/null
