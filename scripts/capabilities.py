@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Makes docs/capabilities.md from real runs of `quorvel --probe`: the simulated port, a Linux
 pseudo-terminal, Linux's 8250 driver on an emulated 16550A under qemu (in loopback), ser2net
-serving a pseudo-terminal, and a server built on pyserial's PortManager.
+serving a pseudo-terminal, a server built on pyserial's PortManager, and Linux's ftdi_sio on
+QEMU's FT232 (the serial tests' guest runs the probe on both emulated ports).
 
     scripts/capabilities.py [BUILD_DIR] [--out docs/capabilities.md] [--skip-qemu]
 
@@ -123,25 +124,35 @@ def run_pyserial(runner):
 
 
 def run_qemu(runner, build):
-    """The 8250 under qemu: the UART test's own guest runs the probe too and leaves its JSON."""
-    result = os.path.join(build, "tests", "tty", "qemu-work", "probe-8250.json")
-    if os.path.exists(result):
-        os.remove(result)
+    """The 8250 and the FT232 under qemu: the serial tests' own guest runs the probe on both and
+    leaves their JSON in its work folder."""
+    work = os.path.join(build, "tests", "tty", "qemu-work")
+    names = {"8250": "probe-8250.json", "ftdi_sio": "probe-ftdi_sio.json"}
+    for name in names.values():
+        if os.path.exists(os.path.join(work, name)):
+            os.remove(os.path.join(work, name))
     r = subprocess.run([os.path.join(TOP, "tests", "tty", "qemu", "run.sh"), build],
-                       capture_output=True, text=True, timeout=1200)
-    if not os.path.exists(result):
-        return {"error": "the guest left no probe report (run.sh exit %d)" % r.returncode}
-    with open(result) as f:
-        report = json.load(f)
-    with open(os.path.join(runner.keep, "8250.json"), "w") as f:
-        json.dump(report, f)
-    return report
+                       capture_output=True, text=True, timeout=1500)
+    reports = {}
+    for key, name in names.items():
+        path = os.path.join(work, name)
+        try:
+            with open(path) as f:
+                reports[key] = json.load(f)
+        except (OSError, ValueError):
+            reports[key] = {"error": "the guest left no probe report (run.sh exit %d)" %
+                            r.returncode}
+            continue
+        with open(os.path.join(runner.keep, key + ".json"), "w") as f:
+            json.dump(reports[key], f)
+    return reports
 
 
 COLUMNS = [
     ("sim", "simulated port (`sim?loop`, `--loop --lines`)"),
     ("pty", "Linux pseudo-terminal (`tty:`, `--lines`)"),
     ("8250", "Linux 8250, 16550A under qemu, in loopback (`--loop --lines`)"),
+    ("ftdi_sio", "Linux ftdi_sio, QEMU's FT232 (`--lines`)"),
     ("ser2net", "ser2net 4 on a pseudo-terminal (`rfc2217://`, `--lines`)"),
     ("pyserial", "pyserial `PortManager` on a pseudo-terminal (`rfc2217://`, `--lines`)"),
 ]
@@ -261,9 +272,10 @@ def main():
         reports[key] = run(runner)
     if args.skip_qemu:
         reports["8250"] = {"error": "qemu run left out (--skip-qemu)"}
+        reports["ftdi_sio"] = reports["8250"]
     else:
-        print("probing 8250 under qemu", file=sys.stderr)
-        reports["8250"] = run_qemu(runner, build)
+        print("probing the 8250 and the FT232 under qemu", file=sys.stderr)
+        reports.update(run_qemu(runner, build))
     for key, r in reports.items():
         if "error" in r:
             print("capabilities: %s not run: %s" % (key, r["error"]), file=sys.stderr)

@@ -101,7 +101,7 @@ for set in "$here"/*/; do
   cp -r "$set" "$root/scripts/$(basename "$set")"
 done
 cp "$here/runs" "$root/runs"
-cp "$here/run-scripts" "$root/tests/run-scripts"
+cp "$here/run-scripts" "$here/probe-run" "$root/tests/"
 for program in "${programs[@]}"; do
   cp "$build/$program" "$root/tests/"
   ldd "$build/$program" | awk '/=> \// { print $3 } /^\t\/[^ ]+/ { print $1 }' | while read -r lib; do
@@ -110,7 +110,7 @@ for program in "${programs[@]}"; do
   done
 done
 cp "$here/init" "$root/init"
-chmod +x "$root/init" "$root/tests/run-scripts"
+chmod +x "$root/init" "$root/tests/run-scripts" "$root/tests/probe-run"
 (cd "$root" && find . | /bin/busybox cpio -o -H newc 2>/dev/null | gzip -1 >"$work/initramfs.gz")
 
 # The FT232's far end: a loopback that records. It ends when QEMU closes the connection.
@@ -143,6 +143,10 @@ if ((qemu_rc == 124)); then
 fi
 report=$(tr -d '\r' <"$console")
 failed=0
+# The probe reports, kept for scripts/capabilities.py: work/probe-NAME.json.
+awk -v dir="$work" '/^QV-PROBE-JSON / { file = dir "/probe-" $2 ".json"; printf "" > file; next }
+                    /^QV-PROBE-END/ { file = ""; next }
+                    file != "" { print >> file }' <<<"$report"
 # Every run of the list must have said it passed, and every operator script of every set.
 while read -r name _; do
   [[ -z "$name" || "$name" == \#* ]] && continue
