@@ -11,8 +11,9 @@ import os
 import sys
 
 # (what, measured, baseline, goal, figure). goal None: no goal, the ratio is for information.
-# figure: "time" compares real_time per iteration, "peak_kib" the counter of that name. A
-# baseline given as a number is a fixed time in ns (FRAME_NS: one frame at 60 Hz, rounded).
+# figure: "time" compares real_time per iteration, "peak_kib" and "round_trips" the counter of
+# that name. A baseline given as a number is a fixed figure: a time in ns (FRAME_NS: one frame at
+# 60 Hz, rounded), or for "round_trips" the count (1: one round trip per driver call).
 FRAME_NS = 16e6
 PAIRS = [
     ("DosDevIOCtl vs direct driver call: 61h", "BM_DosDevIOCtl/0", "BM_DirectDriver/0", 2.0, "time"),
@@ -47,6 +48,28 @@ PAIRS = [
     ("RFC 2217 61h round trip vs plain TCP round trip", "BM_Rfc2217QueryRoundTrip/min_time:1.000", "BM_TcpRoundTrip/min_time:1.000", 1.5, "time"),
     ("RFC 2217 61h: driver vs least client on ser2net", "BM_Rfc2217QueryRoundTrip/min_time:1.000", "BM_Ser2netLeastClient/min_time:1.000", None, "time"),
     ("RFC 2217 61h: least client vs plain TCP", "BM_Ser2netLeastClient/min_time:1.000", "BM_TcpRoundTrip/min_time:1.000", None, "time"),
+    ("RFC 2217 61h: driver vs least client, ser2net", "BM_DriverQuery/0/min_time:0.500", "BM_LeastClientQuery/0/min_time:0.500", 1.1, "time"),
+    ("RFC 2217 61h: driver vs least client, pyserial", "BM_DriverQuery/1/min_time:0.500", "BM_LeastClientQuery/1/min_time:0.500", 1.1, "time"),
+    ("RFC 2217 round trips per call: 41h, ser2net", "BM_RoundTripsPerCall/0/0/iterations:20", 1.0, 1.0, "round_trips"),
+    ("RFC 2217 round trips per call: 61h, ser2net", "BM_RoundTripsPerCall/0/1/iterations:20", 1.0, 1.0, "round_trips"),
+    ("RFC 2217 round trips per call: 43h, ser2net", "BM_RoundTripsPerCall/0/2/iterations:20", 1.0, 1.0, "round_trips"),
+    ("RFC 2217 round trips per call: 63h, ser2net", "BM_RoundTripsPerCall/0/3/iterations:20", 1.0, 1.0, "round_trips"),
+    ("RFC 2217 round trips per call: 42h, ser2net", "BM_RoundTripsPerCall/0/4/iterations:20", 1.0, 1.0, "round_trips"),
+    ("RFC 2217 round trips per call: 62h, ser2net", "BM_RoundTripsPerCall/0/5/iterations:20", 1.0, 1.0, "round_trips"),
+    ("RFC 2217 round trips per call: 4Bh/45h, ser2net", "BM_RoundTripsPerCall/0/6/iterations:20", 1.0, 1.0, "round_trips"),
+    ("RFC 2217 round trips per call: 46h, ser2net", "BM_RoundTripsPerCall/0/7/iterations:20", 1.0, 1.0, "round_trips"),
+    ("RFC 2217 round trips per call: 47h/48h, ser2net", "BM_RoundTripsPerCall/0/8/iterations:20", 1.0, 1.0, "round_trips"),
+    ("RFC 2217 round trips per call: 53h, ser2net", "BM_RoundTripsPerCall/0/9/iterations:20", 1.0, 1.0, "round_trips"),
+    ("RFC 2217 round trips per call: 41h, pyserial", "BM_RoundTripsPerCall/1/0/iterations:20", 1.0, 1.0, "round_trips"),
+    ("RFC 2217 round trips per call: 61h, pyserial", "BM_RoundTripsPerCall/1/1/iterations:20", 1.0, 1.0, "round_trips"),
+    ("RFC 2217 round trips per call: 43h, pyserial", "BM_RoundTripsPerCall/1/2/iterations:20", 1.0, 1.0, "round_trips"),
+    ("RFC 2217 round trips per call: 63h, pyserial", "BM_RoundTripsPerCall/1/3/iterations:20", 1.0, 1.0, "round_trips"),
+    ("RFC 2217 round trips per call: 42h, pyserial", "BM_RoundTripsPerCall/1/4/iterations:20", 1.0, 1.0, "round_trips"),
+    ("RFC 2217 round trips per call: 62h, pyserial", "BM_RoundTripsPerCall/1/5/iterations:20", 1.0, 1.0, "round_trips"),
+    ("RFC 2217 round trips per call: 4Bh/45h, pyserial", "BM_RoundTripsPerCall/1/6/iterations:20", 1.0, 1.0, "round_trips"),
+    ("RFC 2217 round trips per call: 46h, pyserial", "BM_RoundTripsPerCall/1/7/iterations:20", 1.0, 1.0, "round_trips"),
+    ("RFC 2217 round trips per call: 47h/48h, pyserial", "BM_RoundTripsPerCall/1/8/iterations:20", 1.0, 1.0, "round_trips"),
+    ("RFC 2217 round trips per call: 53h, pyserial", "BM_RoundTripsPerCall/1/9/iterations:20", 1.0, 1.0, "round_trips"),
     ("peak memory: script front end vs bare Qt window", "BM_PeakMemory/0/iterations:1", "BM_PeakMemory/2/iterations:1", None, "peak_kib"),
     ("peak memory: Qt front end vs bare Qt window", "BM_PeakMemory/1/iterations:1", "BM_PeakMemory/2/iterations:1", None, "peak_kib"),
 ]
@@ -75,7 +98,7 @@ def load(directory):
 def figure(run, kind):
     if kind == "time":
         return run["real_time"] * UNIT_NS[run.get("time_unit", "ns")], "ns"
-    return run[kind], "KiB"
+    return run[kind], "KiB" if kind == "peak_kib" else ""
 
 
 def show(value, unit):
@@ -84,13 +107,16 @@ def show(value, unit):
             if value >= scale:
                 return f"{value / scale:.3g} {name}"
         return f"{value:.3g} ns"
+    if unit == "":
+        return f"{value:.3g}"
     return f"{value / 1024:.1f} MiB"
 
 
 def rows(runs):
     for what, measured, baseline, goal, kind in PAIRS:
         a = runs.get(measured)
-        b = {"real_time": baseline, "time_unit": "ns"} if isinstance(baseline, float) else runs.get(baseline)
+        b = ({"real_time": baseline, "time_unit": "ns", kind: baseline}
+             if isinstance(baseline, float) else runs.get(baseline))
         missing = [r for r, n in ((a, measured), (b, baseline)) if r is None]
         failed = [r for r in (a, b) if r is not None and r.get("error_occurred")]
         if missing or failed:

@@ -83,8 +83,9 @@ Session::Outcome Session::exchange(std::uint8_t code, std::uint32_t value, std::
     return outcome;
 }
 
+// What the server sent before the answers (data, notifications) is taken in on the way to them,
+// in the order it came: no read before the request is needed, and none is spent.
 Session::Outcome Session::exchange(std::span<Request> batch, bool tolerant) {
-    pump();
     return exchangeBefore(batch, tolerant, clock_.now() + timing_.answer);
 }
 
@@ -190,12 +191,9 @@ bool Session::post(std::uint8_t code, std::uint32_t value) {
     if (!alive()) {
         return false;
     }
-    std::vector<std::uint8_t> bytes;
-    comport::appendMessage(bytes, code, value);
-    if (!send(bytes, clock_.now() + timing_.answer)) {
-        end();
-        return false;
-    }
+    // It goes out in the same write as the request that follows, so the server sees both in
+    // one turn.
+    comport::appendMessage(outbox_, code, value);
     return true;
 }
 
@@ -237,6 +235,10 @@ void Session::pump() {
         }
         outbox_.erase(outbox_.begin(), outbox_.begin() + sent);
     }
+    takeIn();
+}
+
+void Session::takeIn() {
     // A flooding server cannot hold the caller up for ever: a bounded number of reads.
     const Millis past = clock_.now() - Millis(1);
     for (int i = 0; i < kPumpReads && alive(); ++i) {

@@ -58,7 +58,8 @@ class Session final : private telnet::Sink {
     // The same for one request; `answer` gets the answered value.
     Outcome exchange(std::uint8_t code, std::uint32_t value, std::uint32_t& answer,
                      bool tolerant = false);
-    // Sends a message that has no answer.
+    // Queues a message that has no answer; it goes out with the next request (or the next
+    // pump), in the same write.
     bool post(std::uint8_t code, std::uint32_t value);
     // Sends data bytes in the stream without ever waiting: what the socket cannot take now goes
     // ahead of the next message. False when the stream failed or the outbox is full.
@@ -83,6 +84,8 @@ class Session final : private telnet::Sink {
     void onSubnegotiation(std::uint8_t option, std::span<const std::uint8_t> body) override;
     void onViolation(telnet::Violation what) override;
 
+    // Takes in what the server has sent so far, without waiting and without sending.
+    void takeIn();
     Outcome exchangeBefore(std::span<Request> batch, bool tolerant, Millis deadline);
     void takeAnswer(const comport::ServerMessage& message);
     void notifyLineState(std::uint8_t state);
