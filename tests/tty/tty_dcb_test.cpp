@@ -89,8 +89,10 @@ TEST_F(TtyDcb, HardwareFlowControlFromEitherHalf) {
              Step{"RTS dialog on, CTS dialog off", rtsMode(flow::kRtsInputHandshake), ctsOff},
          }) {
         SCOPED_TRACE(step.why);
+        // Each set twice, as the program issues every request.
         DcbInfo d = dcb();
         step.on(d);
+        ASSERT_EQ(setDcb(d), kOk);
         ASSERT_EQ(setDcb(d), kOk);
         EXPECT_NE(pty_->observed().c_cflag & CRTSCTS, 0u);
         const DcbInfo on = dcb();
@@ -100,8 +102,9 @@ TEST_F(TtyDcb, HardwareFlowControlFromEitherHalf) {
         ASSERT_EQ(setDcb(on), kOk);
         EXPECT_NE(pty_->observed().c_cflag & CRTSCTS, 0u);
 
-        DcbInfo off = on;
+        DcbInfo off = dcb();
         step.off(off);
+        ASSERT_EQ(setDcb(off), kOk);
         ASSERT_EQ(setDcb(off), kOk);
         EXPECT_EQ(pty_->observed().c_cflag & CRTSCTS, 0u);
         const DcbInfo back = dcb();

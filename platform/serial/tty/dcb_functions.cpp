@@ -91,35 +91,52 @@ void setBits(std::uint32_t& flags, std::uint32_t bits, bool on) {
 }
 
 // Linux has one switch, CRTSCTS, for the CTS output handshake and the RTS input handshake,
-// and the program's two dialogs each send only their own half. So asking for either half
-// switches both on; while both are on, switching either off switches both off, and RTS, no
-// longer the kernel's, stays raised (RTS control mode 1) unless the request says otherwise.
-// The RTS control mode the request comes to on Linux; 2 is CRTSCTS.
-std::uint8_t rtsModeMeant(const Session& session, const DcbInfo& d, const Observed& seen) {
+// and the program's two dialogs each send only their own half. So a request that changes either
+// half switches both: on from off, off from on; switched off, RTS is no longer the kernel's and
+// stays raised (RTS control mode 1) unless the request says otherwise.
+//
+// "Changes" is judged against the block this session last reported (73h), which is what the
+// program's dialogs read and edit: the program issues every request twice, and against the
+// port's state the second of the pair would read as switching the first one back. Without a
+// report to go by, the port's state is the reference.
+struct FlowMeant {
+    bool hardware = false;
+    std::uint8_t rtsMode = flow::kRtsOff; // the RTS control mode it comes to; 2 is CRTSCTS
+};
+
+FlowMeant flowMeant(const Session& session, const DcbInfo& d, const DcbInfo& now) {
+    const DcbInfo& base = session.lastDcbReported.value_or(now);
+    const auto ctsOf = [](const DcbInfo& b) {
+        return (b.fbCtlHndShake & hndshake::kCtsOutput) != 0;
+    };
+    const auto rtsOf = [](const DcbInfo& b) {
+        return (b.fbFlowReplace & flow::kRtsModeMask) == flow::kRtsInputHandshake;
+    };
+    const bool baseOn = ctsOf(base) && rtsOf(base);
+    const bool changed = ctsOf(d) != ctsOf(base) || rtsOf(d) != rtsOf(base);
+    FlowMeant meant;
+    meant.hardware = changed ? !baseOn : ctsOf(now);
     const std::uint8_t asked = d.fbFlowReplace & flow::kRtsModeMask;
-    const bool ctsOutput = (d.fbCtlHndShake & hndshake::kCtsOutput) != 0;
-    const bool rtsInput = asked == flow::kRtsInputHandshake;
-    const bool flowNow = (seen.term.cflag & CRTSCTS) != 0;
-    if (flowNow ? ctsOutput && rtsInput : ctsOutput || rtsInput) {
-        return flow::kRtsInputHandshake;
+    if (meant.hardware) {
+        meant.rtsMode = flow::kRtsInputHandshake;
+    } else if (asked == flow::kRtsInputHandshake) {
+        meant.rtsMode = session.lineHardware ? flow::kRtsOn : flow::kRtsOff;
+    } else {
+        meant.rtsMode = asked;
     }
-    if (rtsInput) {
-        return session.lineHardware ? flow::kRtsOn : flow::kRtsOff;
-    }
-    return asked;
+    return meant;
 }
 
 // Everything Linux cannot do is refused before anything changes.
-bool acceptable(const Session& session, const DcbInfo& d, const Observed& seen) {
+bool acceptable(const Session& session, const DcbInfo& d, const Observed& seen,
+                const FlowMeant& meant) {
     const std::uint8_t dtrMode = d.fbCtlHndShake & hndshake::kDtrModeMask;
-    const std::uint8_t rtsMode = rtsModeMeant(session, d, seen);
-    const bool ctsOutput = (d.fbCtlHndShake & hndshake::kCtsOutput) != 0;
+    const std::uint8_t rtsMode = meant.rtsMode;
     const bool refused =
         dtrMode > hndshake::kDtrOn || // DTR handshake
         (d.fbCtlHndShake & ~(hndshake::kDtrModeMask | hndshake::kCtsOutput)) != 0 || // DSR, DCD
         // The kernel drives RTS for hardware flow control or for RS-485, not for both.
-        (ctsOutput && (d.fbFlowReplace & flow::kRtsModeMask) == flow::kRtsToggle &&
-         (seen.term.cflag & CRTSCTS) == 0) ||
+        (meant.hardware && (d.fbFlowReplace & flow::kRtsModeMask) == flow::kRtsToggle) ||
         (d.fbFlowReplace & flow::kNullStripping) != 0 ||
         (d.fbFlowReplace & flow::kFullDuplex) == 0 ||
         (d.fbTimeout & (timeout::kBufferingMask | timeout::kTriggerMask | timeout::kTxLoad16)) !=
@@ -140,6 +157,7 @@ std::uint32_t handle(On<fn::kGetDcbInfo>, Session& session, DcbPacket& out) {
         return rc;
     }
     out = DcbPacket{describe(session, seen), session.kept->dcbFiller};
+    session.lastDcbReported = out.dcb;
     return kOk;
 }
 
@@ -149,11 +167,12 @@ std::uint32_t handle(On<fn::kSetDcbInfo>, Session& session, const DcbPacket& par
     if (const auto rc = observe(session, seen); rc != kOk) {
         return rc;
     }
-    if (!acceptable(session, d, seen)) {
+    const DcbInfo now = describe(session, seen);
+    const FlowMeant meant = flowMeant(session, d, now);
+    if (!acceptable(session, d, seen, meant)) {
         return kInvalidParameter;
     }
-    const DcbInfo now = describe(session, seen);
-    const std::uint8_t rtsMode = rtsModeMeant(session, d, seen);
+    const std::uint8_t rtsMode = meant.rtsMode;
 
     TermState want = seen.term;
     setBits(want.cflag, CRTSCTS, rtsMode == flow::kRtsInputHandshake);

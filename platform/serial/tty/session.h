@@ -1,6 +1,7 @@
 // One open session on a terminal device, and what the driver keeps beside the terminal settings.
 #pragma once
 
+#include "serial/packet_layouts.h"
 #include "serial/tty/chip_limits.h"
 #include "serial/tty/line_hardware.h"
 #include "serial/tty/term_state.h"
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <span>
 
 namespace qpm::serial::tty {
@@ -32,6 +34,8 @@ struct Session {
     // Bytes of 44h the device has not taken yet: while 47h holds a device that cannot stop its
     // own transmitter, or while the device has no room. Sent in order as soon as it can.
     std::deque<std::uint8_t> pending;
+    // The device control block as 73h last reported it: what the program's dialogs edit.
+    std::optional<DcbInfo> lastDcbReported;
     bool countersKnown = false;
     Counters errorBase;
     Counters eventBase;

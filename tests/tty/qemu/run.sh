@@ -177,9 +177,10 @@ if ! awk -v expectations="$work/trace.expect" '
     }
     # Lines that must not appear hold until the next positive line matches.
     {
-      for (j = i; j < n && negative[j]; j++)
-        if ($0 ~ want[j]) { print "QEMU trace: " $0 " (barred by " from[j] ": " want[j] ")"; bad = 1 }
-      if (j < n && $0 ~ want[j]) i = j + 1
+      for (j = i; j < n && negative[j]; j++) {}
+      if (j < n && $0 ~ want[j]) { i = j + 1; next }
+      for (k = i; k < j; k++)
+        if ($0 ~ want[k]) { print "QEMU trace: " $0 " (barred by " from[k] ": " want[k] ")"; bad = 1 }
     }
     END {
       while (i < n && negative[i]) i++
@@ -189,5 +190,7 @@ if ! awk -v expectations="$work/trace.expect" '
   echo "the FT232 was not programmed as the scripts asked (QEMU trace: $trace)"
   failed=1
 fi
+# The byte the hold script sent with 44h (A) reached the far end once released.
+grep -q A "$record" 2>/dev/null || { echo "the FT232's far end never received the byte of 44h"; failed=1; }
 ((failed == 0)) || exit 1
 echo "UART and USB serial runs passed under qemu"
