@@ -13,7 +13,8 @@ import sys
 # (what, measured, baseline, goal, figure). goal None: no goal, the ratio is for information.
 # figure: "time" compares real_time per iteration, "peak_kib" and "round_trips" the counter of
 # that name. A baseline given as a number is a fixed figure: a time in ns (FRAME_NS: one frame at
-# 60 Hz, rounded), or for "round_trips" the count (1: one round trip per driver call).
+# 60 Hz, rounded), or for "round_trips" the count (1: one round trip per driver call). A pair of
+# counter names compares the measured run's first counter with the baseline's second.
 FRAME_NS = 16e6
 PAIRS = [
     ("DosDevIOCtl vs direct driver call: 61h", "BM_DosDevIOCtl/0", "BM_DirectDriver/0", 2.0, "time"),
@@ -70,6 +71,10 @@ PAIRS = [
     ("RFC 2217 round trips per call: 46h, pyserial", "BM_RoundTripsPerCall/1/7/iterations:20", 1.0, 1.0, "round_trips"),
     ("RFC 2217 round trips per call: 47h/48h, pyserial", "BM_RoundTripsPerCall/1/8/iterations:20", 1.0, 1.0, "round_trips"),
     ("RFC 2217 round trips per call: 53h, pyserial", "BM_RoundTripsPerCall/1/9/iterations:20", 1.0, 1.0, "round_trips"),
+    ("probe of the simulated port vs 1 s", "BM_ProbeLocal/0/manual_time", 1e9, 1.0, "time"),
+    ("probe of a pseudo-terminal vs 1 s", "BM_ProbeLocal/1/manual_time", 1e9, 1.0, "time"),
+    ("probe behind ser2net: round trips vs requests", "BM_ProbeRemote/iterations:3/manual_time", "BM_ProbeRemote/iterations:3/manual_time", 1.0, ("round_trips", "requests")),
+    ("probe of 64 ptys behind ser2net vs 1, in parallel", "BM_ProbeLab/64/iterations:3/manual_time", "BM_ProbeLab/1/iterations:3/manual_time", 2.0, "time"),
     ("peak memory: script front end vs bare Qt window", "BM_PeakMemory/0/iterations:1", "BM_PeakMemory/2/iterations:1", None, "peak_kib"),
     ("peak memory: Qt front end vs bare Qt window", "BM_PeakMemory/1/iterations:1", "BM_PeakMemory/2/iterations:1", None, "peak_kib"),
 ]
@@ -123,7 +128,8 @@ def rows(runs):
             why = failed[0].get("error_message", "error") if failed else "not run"
             yield what, None, None, None, goal, why
             continue
-        (va, unit), (vb, _) = figure(a, kind), figure(b, kind)
+        kind_a, kind_b = kind if isinstance(kind, tuple) else (kind, kind)
+        (va, unit), (vb, _) = figure(a, kind_a), figure(b, kind_b)
         yield what, show(va, unit), show(vb, unit), va / vb if vb else float("inf"), goal, None
 
 

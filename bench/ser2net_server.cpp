@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -61,15 +62,18 @@ std::string findSer2net() {
 
 } // namespace
 
-Ser2net::Ser2net() {
+Ser2net::Ser2net(int ports) {
     std::string exe = findSer2net();
     if (exe.empty()) {
         error_ = "ser2net is not installed (Debian package ser2net)";
         return;
     }
-    if (!pty_.ok()) {
-        error_ = "no pseudo-terminal";
-        return;
+    for (int i = 0; i < ports; ++i) {
+        ptys_.push_back(std::make_unique<Pty>());
+        if (!ptys_.back()->ok()) {
+            error_ = "no pseudo-terminal";
+            return;
+        }
     }
     char dir[] = "/tmp/qv-bench-ser2net-XXXXXX";
     if (::mkdtemp(dir) == nullptr) {
@@ -77,11 +81,19 @@ Ser2net::Ser2net() {
         return;
     }
     dir_ = dir;
-    port_ = freePort();
     std::string config = dir_ + "/ser2net.yaml";
-    std::ofstream(config) << "connection: &bench\n"
-                          << "  accepter: telnet(rfc2217),tcp,127.0.0.1," << port_ << "\n"
-                          << "  connector: serialdev," << pty_.path() << ",9600n81,local\n";
+    std::ofstream yaml(config);
+    for (std::size_t i = 0; i < ptys_.size(); ++i) {
+        std::uint16_t port = freePort();
+        while (std::find(ports_.begin(), ports_.end(), port) != ports_.end()) {
+            port = freePort();
+        }
+        ports_.push_back(port);
+        yaml << "connection: &bench" << i << "\n"
+             << "  accepter: telnet(rfc2217),tcp,127.0.0.1," << ports_.back() << "\n"
+             << "  connector: serialdev," << ptys_[i]->path() << ",9600n81,local\n";
+    }
+    yaml.close();
     std::string pidFile = dir_ + "/ser2net.pid";
     std::string n = "-n", c = "-c", p = "-P";
     char* argv[] = {exe.data(), n.data(),       c.data(), config.data(),
@@ -98,7 +110,7 @@ Ser2net::Ser2net() {
         return;
     }
     for (int i = 0; i < 200; ++i) {
-        if (listening(port_)) {
+        if (listening(ports_.back())) {
             // The probe was a connection too; let ser2net finish with it.
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             return;

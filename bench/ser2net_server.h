@@ -9,30 +9,33 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 namespace qvbench {
 
 class Ser2net {
   public:
-    Ser2net();
+    // Serves `ports` pseudo-terminals, each on a TCP port of its own.
+    explicit Ser2net(int ports = 1);
     ~Ser2net();
     Ser2net(const Ser2net&) = delete;
     Ser2net& operator=(const Ser2net&) = delete;
 
     // Empty when the server runs; else why not.
     const std::string& error() const { return error_; }
-    std::uint16_t port() const { return port_; }
+    std::uint16_t port(std::size_t i = 0) const { return ports_[i]; }
+    std::size_t size() const { return ports_.size(); }
     // pyserial waits for an answer to each control-line change, which ser2net gives only for a
     // device with modem lines; ign_set_control is its own setting for such servers.
-    std::string url() const {
-        return "rfc2217://127.0.0.1:" + std::to_string(port_) + "?ign_set_control";
+    std::string url(std::size_t i = 0) const {
+        return "rfc2217://127.0.0.1:" + std::to_string(ports_[i]) + "?ign_set_control";
     }
 
   private:
-    Pty pty_;
+    std::vector<std::unique_ptr<Pty>> ptys_;
     std::string dir_;
-    std::uint16_t port_ = 0;
+    std::vector<std::uint16_t> ports_;
     pid_t pid_ = -1;
     std::string error_;
 };
