@@ -203,8 +203,12 @@ void BM_ProbeLab(benchmark::State& state) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
 }
-BENCHMARK(BM_ProbeLab)->Arg(1)->Arg(64)->Iterations(3)->UseManualTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_ProbeLab)
+    ->Arg(1)
+    ->Arg(64)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
