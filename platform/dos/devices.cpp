@@ -8,9 +8,7 @@
 #include "qpm/pmdos.h"
 #include "serial/hex.h"
 
-#include <cctype>
 #include <map>
-#include <optional>
 
 namespace qpm::dos {
 
@@ -38,20 +36,9 @@ void trace(const std::string& line) {
     }
 }
 
-// "COM1".."COM4", in any letter case as device names are; anything else names no port.
-std::optional<int> comNumber(std::string_view name) {
-    if (name.size() != 4 || std::toupper(static_cast<unsigned char>(name[0])) != 'C' ||
-        std::toupper(static_cast<unsigned char>(name[1])) != 'O' ||
-        std::toupper(static_cast<unsigned char>(name[2])) != 'M' || name[3] < '1' ||
-        name[3] > '0' + kPortCount) {
-        return std::nullopt;
-    }
-    return name[3] - '0';
-}
-
 APIRET openPort(std::string_view name, PHFILE phf) {
-    const auto n = comNumber(name);
-    serial::Device* dev = n ? device(*n) : nullptr;
+    const ComNameResult port = parseComName(name);
+    serial::Device* dev = port.error ? nullptr : device(port.number);
     if (dev == nullptr) {
         return ERROR_OPEN_FAILED;
     }
@@ -65,7 +52,7 @@ APIRET openPort(std::string_view name, PHFILE phf) {
     Machine& m = machine();
     const HFILE handle = ++m.lastHandle;
     m.handles.emplace(handle, std::make_unique<TracedPort>(
-                                  std::move(opened.port), "COM" + std::to_string(*n), currentSink));
+                                  std::move(opened.port), formatComName(port.number), currentSink));
     *phf = handle;
     return NO_ERROR;
 }

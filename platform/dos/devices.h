@@ -1,6 +1,7 @@
 // The device table: which driver stands behind "COM1".."COM4".
 #pragma once
 
+#include "dos/com_name.h"
 #include "serial/port.h"
 
 #include <array>
@@ -9,8 +10,6 @@
 #include <string_view>
 
 namespace qpm::dos {
-
-constexpr int kPortCount = 4; // COM1..COM4
 
 // Installs the device behind COMn (n = 1..4); null means no device (DosOpen fails with 110).
 void setDevice(int n, std::unique_ptr<serial::Device> device);

@@ -1,9 +1,13 @@
 #include "launcher/options.h"
 
-#include "launcher/com_name.h"
+#include "dos/com_name.h"
 
 namespace qpm::launcher {
 namespace {
+
+using dos::ComNameResult;
+using dos::formatComName;
+using dos::parseComName;
 
 using Wiring = serial::sim::Options::Wiring;
 

@@ -3,7 +3,7 @@
 //   quorvel [--port COMn=URI]... [--trace] [--script FILE|-] [--help] [--version]
 #pragma once
 
-#include "dos/devices.h"
+#include "dos/com_name.h"
 #include "launcher/port_uri.h"
 
 #include <array>

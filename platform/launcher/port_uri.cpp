@@ -1,6 +1,6 @@
 #include "launcher/port_uri.h"
 
-#include "launcher/com_name.h"
+#include "dos/com_name.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,6 +8,10 @@
 
 namespace qpm::launcher {
 namespace {
+
+using dos::ComNameResult;
+using dos::formatComName;
+using dos::parseComName;
 
 using Kind = PortUri::Kind;
 using Wiring = serial::sim::Options::Wiring;

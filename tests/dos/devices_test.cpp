@@ -68,11 +68,13 @@ TEST_F(DosDevices, OpenByName) {
         const char* name;
         APIRET rc;
     };
-    for (const Case c : {Case{"COM1", NO_ERROR}, Case{"COM3", NO_ERROR}, Case{"com2", NO_ERROR},
-                         Case{"COM4", ERROR_DEVICE_IN_USE}, Case{"COM5", ERROR_OPEN_FAILED},
-                         Case{"COM0", ERROR_OPEN_FAILED}, Case{"COM", ERROR_OPEN_FAILED},
-                         Case{"COM10", ERROR_OPEN_FAILED}, Case{"LPT1", ERROR_OPEN_FAILED},
-                         Case{"", ERROR_OPEN_FAILED}}) {
+    // Only the four exact names name a port: "com2" and "COM02" name none, as in --port.
+    for (const Case c : {Case{"COM1", NO_ERROR}, Case{"COM3", NO_ERROR},
+                         Case{"com2", ERROR_OPEN_FAILED}, Case{"Com2", ERROR_OPEN_FAILED},
+                         Case{"COM02", ERROR_OPEN_FAILED}, Case{"COM4", ERROR_DEVICE_IN_USE},
+                         Case{"COM5", ERROR_OPEN_FAILED}, Case{"COM0", ERROR_OPEN_FAILED},
+                         Case{"COM", ERROR_OPEN_FAILED}, Case{"COM10", ERROR_OPEN_FAILED},
+                         Case{"LPT1", ERROR_OPEN_FAILED}, Case{"", ERROR_OPEN_FAILED}}) {
         HFILE hf = 0xDEAD;
         ULONG action = 0xBEEF;
         EXPECT_EQ(open(c.name, &hf, &action), c.rc) << c.name;

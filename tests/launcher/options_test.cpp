@@ -78,6 +78,12 @@ TEST(Options, ErrorsNameWhatIsWrong) {
     const std::vector<Case> cases = {
         {{"--port", "COM5=sim?loop"}, "--port COM5=sim?loop: COM number must be 1 to 4"},
         {{"--port", "LPT1=sim?loop"}, "--port LPT1=sim?loop: a port is named COM1 to COM4"},
+        {{"--port", "com1=sim?loop"},
+         "--port com1=sim?loop: a port is named COM1 to COM4, in capitals"},
+        {{"--port", "COM01=sim?loop"},
+         "--port COM01=sim?loop: a port is named COM1 to COM4, with one digit"},
+        {{"--port", "COM1=sim?peer=Com2"},
+         "--port COM1=sim?peer=Com2: peer=Com2: a port is named COM1 to COM4, in capitals"},
         {{"--port", "COM1"}, "--port COM1: expected COMn=URI"},
         {{"--port"}, "--port needs COMn=URI"},
         {{"--port", "COM2=bogus"},

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 namespace {
 
 using qpm::launcher::formatPortUri;
@@ -9,11 +12,21 @@ using qpm::launcher::parsePortUri;
 using qpm::launcher::PortUri;
 using Wiring = qpm::serial::sim::Options::Wiring;
 
+// Each case of a table is named by its `name`, so a failure says which URI it was.
+template <typename Case> std::string caseName(const ::testing::TestParamInfo<Case>& tested) {
+    return tested.param.name;
+}
+
 // Good URIs and the canonical text each one stands for.
 struct GoodCase {
+    const char* name; // of the test case
     const char* text;
     const char* canonical;
 };
+
+void PrintTo(const GoodCase& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
+}
 
 class GoodUri : public ::testing::TestWithParam<GoodCase> {};
 
@@ -29,14 +42,17 @@ TEST_P(GoodUri, ParsesToItsCanonicalForm) {
 INSTANTIATE_TEST_SUITE_P(
     Table, GoodUri,
     ::testing::Values(
-        GoodCase{"none", "none"}, GoodCase{"sim?loop", "sim?loop"},
-        GoodCase{"sim?peer=COM2", "sim?peer=COM2"}, GoodCase{"sim?peer=com4", "sim?peer=COM4"},
-        GoodCase{"sim", "sim"}, GoodCase{"sim?loop&fail=62h", "sim?loop&fail=62h"},
-        GoodCase{"sim?fail=62H:87,41h,7:5&peer=COM1", "sim?peer=COM1&fail=62h:87,41h,07h:5"},
-        GoodCase{"sim?loop&fail=62h:31", "sim?loop&fail=62h"},
-        GoodCase{"tty:/dev/ttyUSB0", "tty:/dev/ttyUSB0"}, GoodCase{"/dev/pts/3", "tty:/dev/pts/3"},
-        GoodCase{"rfc2217://localhost:2217", "rfc2217://localhost:2217"},
-        GoodCase{"rfc2217://[::1]:7000", "rfc2217://[::1]:7000"}));
+        GoodCase{"None", "none", "none"}, GoodCase{"Loopback", "sim?loop", "sim?loop"},
+        GoodCase{"Peer", "sim?peer=COM2", "sim?peer=COM2"}, GoodCase{"Unplugged", "sim", "sim"},
+        GoodCase{"LoopWithOneFailure", "sim?loop&fail=62h", "sim?loop&fail=62h"},
+        GoodCase{"FailuresInAnyCaseBeforeThePeer", "sim?fail=62H:87,41h,7:5&peer=COM1",
+                 "sim?peer=COM1&fail=62h:87,41h,07h:5"},
+        GoodCase{"DefaultReturnCodeLeftOut", "sim?loop&fail=62h:31", "sim?loop&fail=62h"},
+        GoodCase{"TtyPath", "tty:/dev/ttyUSB0", "tty:/dev/ttyUSB0"},
+        GoodCase{"BareAbsolutePath", "/dev/pts/3", "tty:/dev/pts/3"},
+        GoodCase{"Rfc2217HostName", "rfc2217://localhost:2217", "rfc2217://localhost:2217"},
+        GoodCase{"Rfc2217Ipv6InBrackets", "rfc2217://[::1]:7000", "rfc2217://[::1]:7000"}),
+    caseName<GoodCase>);
 
 TEST(PortUri, CarriesTheFieldsTheDevicesNeed) {
     const auto sim = parsePortUri("sim?peer=COM3&fail=62h:87,41h");
@@ -62,9 +78,14 @@ TEST(PortUri, CarriesTheFieldsTheDevicesNeed) {
 }
 
 struct BadCase {
+    const char* name; // of the test case
     const char* text;
     const char* error;
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
+}
 
 class BadUri : public ::testing::TestWithParam<BadCase> {};
 
@@ -77,44 +98,63 @@ TEST_P(BadUri, IsRefusedWithItsReason) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BadUri,
     ::testing::Values(
-        BadCase{"", "no URI after = (use sim?..., none, tty:PATH or rfc2217://HOST:PORT)"},
-        BadCase{"serial",
+        BadCase{"Empty", "", "no URI after = (use sim?..., none, tty:PATH or rfc2217://HOST:PORT)"},
+        BadCase{"UnknownKind", "serial",
                 "unknown kind of port (use sim?..., none, tty:PATH or rfc2217://HOST:PORT)"},
-        BadCase{"simloop",
+        BadCase{"SimWithoutQuestionMark", "simloop",
                 "unknown kind of port (use sim?..., none, tty:PATH or rfc2217://HOST:PORT)"},
-        BadCase{"sim?", "unknown sim parameter \"\" (use peer=COMm, loop or fail=FN[:RC],...)"},
-        BadCase{"sim?loop&",
+        BadCase{"EmptySimParameter", "sim?",
                 "unknown sim parameter \"\" (use peer=COMm, loop or fail=FN[:RC],...)"},
-        BadCase{"sim?lop",
+        BadCase{"TrailingAmpersand", "sim?loop&",
+                "unknown sim parameter \"\" (use peer=COMm, loop or fail=FN[:RC],...)"},
+        BadCase{"MisspeltParameter", "sim?lop",
                 "unknown sim parameter \"lop\" (use peer=COMm, loop or fail=FN[:RC],...)"},
-        BadCase{"sim?loop=1",
+        BadCase{"LoopWithValue", "sim?loop=1",
                 "unknown sim parameter \"loop=1\" (use peer=COMm, loop or fail=FN[:RC],...)"},
-        BadCase{"sim?peer=COM5", "peer=COM5: COM number must be 1 to 4"},
-        BadCase{"sim?peer=COM0", "peer=COM0: COM number must be 1 to 4"},
-        BadCase{"sim?peer=LPT1", "peer=LPT1: a port is named COM1 to COM4"},
-        BadCase{"sim?peer=", "peer=: a port is named COM1 to COM4"},
-        BadCase{"sim?loop&peer=COM2", "a simulated port takes one of peer= and loop"},
-        BadCase{"sim?loop&loop", "a simulated port takes one of peer= and loop"},
-        BadCase{"sim?fail=", "fail= needs at least one function, e.g. fail=62h"},
-        BadCase{"sim?fail=162h", "bad function \"162h\" in fail= (two hex digits, e.g. 62h)"},
-        BadCase{"sim?fail=xyh", "bad function \"xyh\" in fail= (two hex digits, e.g. 62h)"},
-        BadCase{"sim?fail=62h,", "bad function \"\" in fail= (two hex digits, e.g. 62h)"},
-        BadCase{"sim?fail=h", "bad function \"h\" in fail= (two hex digits, e.g. 62h)"},
-        BadCase{"sim?fail=62h:0", "bad return code \"0\" in fail= (1 to 65535)"},
-        BadCase{"sim?fail=62h:", "bad return code \"\" in fail= (1 to 65535)"},
-        BadCase{"sim?fail=62h:-1", "bad return code \"-1\" in fail= (1 to 65535)"},
-        BadCase{"sim?fail=62h:99999999999",
+        BadCase{"PeerCom5", "sim?peer=COM5", "peer=COM5: COM number must be 1 to 4"},
+        BadCase{"PeerCom0", "sim?peer=COM0", "peer=COM0: COM number must be 1 to 4"},
+        BadCase{"PeerInSmallLetters", "sim?peer=com4",
+                "peer=com4: a port is named COM1 to COM4, in capitals"},
+        BadCase{"PeerWithLeadingZeros", "sim?peer=COM0001",
+                "peer=COM0001: a port is named COM1 to COM4, with one digit"},
+        BadCase{"PeerNotACom", "sim?peer=LPT1", "peer=LPT1: a port is named COM1 to COM4"},
+        BadCase{"PeerEmpty", "sim?peer=", "peer=: a port is named COM1 to COM4"},
+        BadCase{"LoopAndPeer", "sim?loop&peer=COM2",
+                "a simulated port takes one of peer= and loop"},
+        BadCase{"LoopTwice", "sim?loop&loop", "a simulated port takes one of peer= and loop"},
+        BadCase{"FailWithoutFunction",
+                "sim?fail=", "fail= needs at least one function, e.g. fail=62h"},
+        BadCase{"FunctionOfThreeDigits", "sim?fail=162h",
+                "bad function \"162h\" in fail= (two hex digits, e.g. 62h)"},
+        BadCase{"FunctionNotHex", "sim?fail=xyh",
+                "bad function \"xyh\" in fail= (two hex digits, e.g. 62h)"},
+        BadCase{"EmptyFunctionAfterComma", "sim?fail=62h,",
+                "bad function \"\" in fail= (two hex digits, e.g. 62h)"},
+        BadCase{"FunctionWithoutDigits", "sim?fail=h",
+                "bad function \"h\" in fail= (two hex digits, e.g. 62h)"},
+        BadCase{"ReturnCodeZero", "sim?fail=62h:0", "bad return code \"0\" in fail= (1 to 65535)"},
+        BadCase{"ReturnCodeEmpty", "sim?fail=62h:", "bad return code \"\" in fail= (1 to 65535)"},
+        BadCase{"ReturnCodeNegative", "sim?fail=62h:-1",
+                "bad return code \"-1\" in fail= (1 to 65535)"},
+        BadCase{"ReturnCodeTooLarge", "sim?fail=62h:99999999999",
                 "bad return code \"99999999999\" in fail= (1 to 65535)"},
-        BadCase{"sim?fail=62h&fail=41h", "fail= is given twice (list the functions in one fail=)"},
-        BadCase{"tty:", "no device path after tty: (e.g. tty:/dev/ttyUSB0)"},
-        BadCase{"rfc2217://localhost", "rfc2217:// needs HOST:PORT, e.g. rfc2217://localhost:2217"},
-        BadCase{"rfc2217://:2217", "rfc2217:// needs a host name or address before the port"},
-        BadCase{"rfc2217://host:0", "bad TCP port \"0\" in rfc2217:// (1 to 65535)"},
-        BadCase{"rfc2217://host:65536", "bad TCP port \"65536\" in rfc2217:// (1 to 65535)"},
-        BadCase{"rfc2217://host:22x", "bad TCP port \"22x\" in rfc2217:// (1 to 65535)"},
-        BadCase{"rfc2217://host/x:22", "bad host \"host/x\" in rfc2217://"},
-        BadCase{"rfc2217://::1:2217",
+        BadCase{"FailTwice", "sim?fail=62h&fail=41h",
+                "fail= is given twice (list the functions in one fail=)"},
+        BadCase{"TtyWithoutPath", "tty:", "no device path after tty: (e.g. tty:/dev/ttyUSB0)"},
+        BadCase{"Rfc2217WithoutPort", "rfc2217://localhost",
+                "rfc2217:// needs HOST:PORT, e.g. rfc2217://localhost:2217"},
+        BadCase{"Rfc2217WithoutHost", "rfc2217://:2217",
+                "rfc2217:// needs a host name or address before the port"},
+        BadCase{"TcpPortZero", "rfc2217://host:0", "bad TCP port \"0\" in rfc2217:// (1 to 65535)"},
+        BadCase{"TcpPortTooLarge", "rfc2217://host:65536",
+                "bad TCP port \"65536\" in rfc2217:// (1 to 65535)"},
+        BadCase{"TcpPortNotANumber", "rfc2217://host:22x",
+                "bad TCP port \"22x\" in rfc2217:// (1 to 65535)"},
+        BadCase{"HostWithSlash", "rfc2217://host/x:22", "bad host \"host/x\" in rfc2217://"},
+        BadCase{"Ipv6WithoutBrackets", "rfc2217://::1:2217",
                 "rfc2217:// needs an IPv6 address in brackets, e.g. [::1]:2217"},
-        BadCase{"rfc2217://[::1]2217", "rfc2217:// needs [ADDRESS]:PORT for an IPv6 address"}));
+        BadCase{"Ipv6WithoutColonBeforePort", "rfc2217://[::1]2217",
+                "rfc2217:// needs [ADDRESS]:PORT for an IPv6 address"}),
+    caseName<BadCase>);
 
 } // namespace
