@@ -31,7 +31,7 @@ set(qv_layers
     "platform/frontend/script|^qpm/[^/]+$ ^win/[^/]+$ ^frontend/script/[^/]+$|a front end may include only qpm/, win/ and its own folder"
     "platform/frontend/qt|^qpm/[^/]+$ ^win/[^/]+$ ^frontend/qt/[^/]+$|a front end may include only qpm/, win/ and its own folder"
     "platform/launcher|^qpm/[^/]+$ ^win/[^/]+$ ^dos/[^/]+$ ^serial/ ^frontend/ ^launcher/[^/]+$ ^probe/[^/]+$|the launcher may include the platform, nothing else"
-    "platform/probe|^qpm/[^/]+$ ^dos/[^/]+$ ${qv_any_driver_header} ^launcher/options\\.h$ ^launcher/port_uri\\.h$ ^launcher/com_name\\.h$ ^probe/[^/]+$|the probe may include only qpm/, dos/, the driver interface, the launcher's option parsers and its own folder"
+    "platform/probe|^qpm/[^/]+$ ^dos/[^/]+$ ${qv_any_driver_header} ^launcher/options\\.h$ ^launcher/port_uri\\.h$ ^probe/[^/]+$|the probe may include only qpm/, dos/, the driver interface, the launcher's option parsers and its own folder"
     "tools|^qpm/[^/]+$ ^win/resources\\.h$ ^win/key_names\\.h$|the tools may include only qpm/ and the resource headers of win/"
 )
 set(qv_qt_layers "platform/frontend/qt")

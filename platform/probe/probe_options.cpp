@@ -1,6 +1,6 @@
 #include "probe/probe_options.h"
 
-#include "launcher/com_name.h"
+#include "dos/com_name.h"
 #include "launcher/port_uri.h"
 
 #include <algorithm>
@@ -65,7 +65,7 @@ ProbeOptionsResult parseProbeOptions(std::span<const std::string_view> args) {
         } else if (arg.starts_with("-")) {
             return failure("unknown option " + std::string(arg) + " (see --help)");
         } else {
-            const launcher::ComNameResult com = launcher::parseComName(arg);
+            const dos::ComNameResult com = dos::parseComName(arg);
             if (!com.error) {
                 options.targets.push_back({com.number, {}});
                 continue;
@@ -96,7 +96,7 @@ ProbeOptionsResult parseProbeOptions(std::span<const std::string_view> args) {
         options.secondEnd = SecondEnd::kLoop;
     }
     if (peer) {
-        const launcher::ComNameResult com = launcher::parseComName(*peer);
+        const dos::ComNameResult com = dos::parseComName(*peer);
         if (com.error) {
             return failure("--peer " + std::string(*peer) + ": " + *com.error);
         }
@@ -112,8 +112,8 @@ ProbeOptionsResult parseProbeOptions(std::span<const std::string_view> args) {
     }
     if (options.targets.size() == 1 && options.targets.front().com == 0) {
         for (const std::string& given : options.portArgs) {
-            const launcher::ComNameResult com =
-                launcher::parseComName(std::string_view(given).substr(0, given.find('=')));
+            const dos::ComNameResult com =
+                dos::parseComName(std::string_view(given).substr(0, given.find('=')));
             if (!com.error && com.number == 1) {
                 return failure("a port URI is probed as COM1: leave out --port COM1=...");
             }
