@@ -89,9 +89,10 @@ class Uart : public ::testing::Test {
         EXPECT_EQ(::tcgetattr(device_->holder(), &t), 0);
         return t;
     }
-    // The loopback brings every sent byte back: wait (bounded) until it has arrived.
-    bool echoed(std::size_t count) const {
-        for (int i = 0; i < 200; ++i) {
+    // The loopback brings every sent byte back: wait (bounded, ROUNDS of 50 ms) until it has
+    // arrived.
+    bool echoed(std::size_t count, int rounds = 200) const {
+        for (int i = 0; i < rounds; ++i) {
             int n = 0;
             if (::ioctl(device_->holder(), FIONREAD, &n) == 0 && n >= static_cast<int>(count)) {
                 return true;
@@ -173,6 +174,22 @@ TEST_F(Uart, TransmitterEmptiesAfterSending) {
     ASSERT_TRUE(echoed(1));
     ASSERT_EQ(::tcdrain(device_->holder()), 0);
     EXPECT_EQ(query(serial::fn::kGetTransmitStatus, 1)[0] & serial::tx_status::kTxBusy, 0);
+}
+
+// The 8250 stops its own transmitter: 47h holds the byte of 44h in the kernel, which takes it
+// at once even with the write timeout infinite; 48h lets it go round the loopback.
+TEST_F(Uart, TheUartsOwnStopHoldsTransmitImmediately) {
+    Bytes dcb = query(serial::fn::kGetDcbInfo, 11);
+    dcb[6] |= serial::timeout::kWriteInfinite;
+    ASSERT_EQ(set(serial::fn::kSetDcbInfo, dcb), serial::kOk);
+    ASSERT_EQ(set(serial::fn::kStopTransmit, {}), serial::kOk);
+    ASSERT_EQ(set(serial::fn::kTransmitImmediate, {'H'}), serial::kOk);
+    EXPECT_EQ(query(serial::fn::kGetComStatus, 1)[0] & serial::com_status::kImmediateWaiting, 0);
+    EXPECT_FALSE(echoed(1, 10)) << "sent while held"; // half a second: 500 characters at 9600
+    ASSERT_EQ(set(serial::fn::kStartTransmit, {}), serial::kOk);
+    EXPECT_TRUE(echoed(1));
+    dcb[6] &= static_cast<std::uint8_t>(~serial::timeout::kWriteInfinite);
+    EXPECT_EQ(set(serial::fn::kSetDcbInfo, dcb), serial::kOk);
 }
 
 TEST_F(Uart, BreakOnAndOffAreTaken) {
