@@ -49,10 +49,13 @@ Millis since(Clock::time_point start) {
 // open's flow control request, so the flood meets requests; without, it meets the open.
 class FloodServer {
   public:
-    enum class Flood { kNop, kEscapedData };
+    enum class Flood { kNop, kEscapedData, kDeaf }; // kDeaf: sends nothing, reads nothing
 
     FloodServer(Flood flood, bool negotiate) : flood_(flood), negotiate_(negotiate) {
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        // A small window, so that a client that is not read from fills it soon.
+        const int small = 4096;
+        ::setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -124,6 +127,12 @@ class FloodServer {
 
     // Floods until the client leaves or the test ends, at most 20 s.
     void pour(int fd) {
+        if (flood_ == Flood::kDeaf) {
+            while (!stop_) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            return;
+        }
         const Bytes unit = flood_ == Flood::kNop ? Bytes{kIac, telnet::kNop} : Bytes{kIac, kIac};
         Bytes chunk;
         while (chunk.size() < 4096) {
@@ -206,64 +215,37 @@ bool bringLoopbackUp() {
     return ok;
 }
 
-// In a child with a network and mount namespace of its own: /etc/resolv.conf names a UDP
-// socket on its loopback that takes every query and answers none. Reports through `out`:
-// "skip WHY", or "rc MS QUERIES".
-void lookUpInPrivateNamespaces(int out) {
-    const auto report = [out](const std::string& line) {
-        (void)!::write(out, line.data(), line.size());
-        ::_exit(0);
-    };
-    if (::unshare(CLONE_NEWNS | CLONE_NEWNET) != 0) {
-        report("skip unshare(CLONE_NEWNS | CLONE_NEWNET) is not allowed here");
-    }
-    char dir[] = "/tmp/qv-resolver-XXXXXX";
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mkdtemp(dir) == nullptr) {
-        report("skip no private mounts");
-    }
-    const std::string conf = std::string(dir) + "/resolv.conf";
-    std::ofstream(conf) << "nameserver 127.0.0.1\noptions timeout:5 attempts:2\n";
-    const bool mounted = ::mount(conf.c_str(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) == 0;
-    std::remove(conf.c_str());
-    ::rmdir(dir);
-    if (!mounted || !bringLoopbackUp()) {
-        report("skip cannot bind /etc/resolv.conf or bring up the loopback");
-    }
-    const int dns = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(53);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(dns, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        report("skip cannot bind 127.0.0.1:53 in the namespace");
-    }
-    const auto start = Clock::now();
-    const OpenResult opened = makeDevice("lab.example.com", 2217, systemClock(), kTiming)->open();
-    const long long took = since(start).count();
-    int queries = 0;
-    std::uint8_t buffer[512];
-    while (::recv(dns, buffer, sizeof buffer, MSG_DONTWAIT) > 0) {
-        ++queries;
-    }
-    report(std::to_string(opened.rc) + " " + std::to_string(took) + " " + std::to_string(queries));
-}
-
-TEST(BoundedWaits, AHostNameLookupThatDoesNotFinishInTimeFailsTheOpenInTime) {
+// Runs `body` in a child with a network and mount namespace of its own (its loopback up) and
+// answers the one line it reports, or "skip WHY" where such namespaces cannot be made.
+std::string inPrivateNamespaces(std::string (*body)()) {
     int pipe[2];
-    ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+    if (::pipe2(pipe, O_CLOEXEC) != 0) {
+        return "skip no pipe";
+    }
     const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
+    if (child < 0) {
+        return "skip no fork";
+    }
     if (child == 0) {
         ::close(pipe[0]);
-        lookUpInPrivateNamespaces(pipe[1]);
+        std::string line;
+        if (::unshare(CLONE_NEWNS | CLONE_NEWNET) != 0) {
+            line = "skip unshare(CLONE_NEWNS | CLONE_NEWNET) is not allowed here";
+        } else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                   !bringLoopbackUp()) {
+            line = "skip no private mounts or no loopback in the namespace";
+        } else {
+            line = body();
+        }
+        (void)!::write(pipe[1], line.data(), line.size());
+        ::_exit(0);
     }
     ::close(pipe[1]);
     std::string line;
     char buffer[256];
     for (;;) {
         pollfd p{pipe[0], POLLIN, 0};
-        if (::poll(&p, 1, 20000) <= 0) {
+        if (::poll(&p, 1, 60000) <= 0) {
             break;
         }
         const ssize_t n = ::read(pipe[0], buffer, sizeof buffer);
@@ -273,8 +255,46 @@ TEST(BoundedWaits, AHostNameLookupThatDoesNotFinishInTimeFailsTheOpenInTime) {
         line.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(pipe[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    ::waitpid(child, nullptr, 0);
+    return line;
+}
+
+// /etc/resolv.conf names a UDP socket on the namespace's loopback that takes every query and
+// answers none. Reports "RC MS QUERIES".
+std::string lookUpWithADeafResolver() {
+    char dir[] = "/tmp/qv-resolver-XXXXXX";
+    if (::mkdtemp(dir) == nullptr) {
+        return "skip no temporary folder";
+    }
+    const std::string conf = std::string(dir) + "/resolv.conf";
+    std::ofstream(conf) << "nameserver 127.0.0.1\noptions timeout:5 attempts:2\n";
+    const bool mounted = ::mount(conf.c_str(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) == 0;
+    std::remove(conf.c_str());
+    ::rmdir(dir);
+    if (!mounted) {
+        return "skip cannot bind /etc/resolv.conf";
+    }
+    const int dns = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(53);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(dns, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        return "skip cannot bind 127.0.0.1:53 in the namespace";
+    }
+    const auto start = Clock::now();
+    const OpenResult opened = makeDevice("lab.example.com", 2217, systemClock(), kTiming)->open();
+    const long long took = since(start).count();
+    int queries = 0;
+    std::uint8_t buffer[512];
+    while (::recv(dns, buffer, sizeof buffer, MSG_DONTWAIT) > 0) {
+        ++queries;
+    }
+    return std::to_string(opened.rc) + " " + std::to_string(took) + " " + std::to_string(queries);
+}
+
+TEST(BoundedWaits, AHostNameLookupThatDoesNotFinishInTimeFailsTheOpenInTime) {
+    const std::string line = inPrivateNamespaces(lookUpWithADeafResolver);
     if (line.rfind("skip ", 0) == 0) {
         GTEST_SKIP() << line.substr(5);
     }
@@ -286,6 +306,43 @@ TEST(BoundedWaits, AHostNameLookupThatDoesNotFinishInTimeFailsTheOpenInTime) {
     EXPECT_GE(queries, 1) << "the lookup never reached the test's resolver";
     EXPECT_GE(took, kTiming.connect.count() - 5);
     EXPECT_LE(took, (kTiming.connect + kMargin).count());
+}
+
+// Against a server that reads nothing, with small socket buffers (the namespace's own): each 44h
+// returns at once, and once the socket and the driver's own 1024 bytes are full, 44h answers 31,
+// also at once. Reports "RC CALLS SLOWEST_MS".
+std::string transmitToADeafServer() {
+    std::ofstream("/proc/sys/net/ipv4/tcp_wmem") << "4096 4096 4096\n";
+    std::ofstream("/proc/sys/net/ipv4/tcp_rmem") << "4096 4096 4096\n";
+    FloodServer server(FloodServer::Flood::kDeaf, true);
+    OpenResult opened = deviceOn(server.port())->open();
+    if (opened.rc != kOk) {
+        return "open " + std::to_string(opened.rc);
+    }
+    const Bytes byte = {0xFF, 0, 0, 0}; // escaped: two bytes in the stream
+    Millis slowest{0};
+    std::uint32_t rc = kOk;
+    int calls = 0;
+    for (; calls < 100000 && rc == kOk; ++calls) {
+        const auto one = Clock::now();
+        rc = opened.port->ioctl(fn::kTransmitImmediate, byte, {});
+        slowest = std::max(slowest, since(one));
+    }
+    opened.port->close();
+    return std::to_string(rc) + " " + std::to_string(calls) + " " + std::to_string(slowest.count());
+}
+
+TEST(BoundedWaits, TransmitImmediateNeverWaitsForTheServer) {
+    const std::string line = inPrivateNamespaces(transmitToADeafServer);
+    if (line.rfind("skip ", 0) == 0) {
+        GTEST_SKIP() << line.substr(5);
+    }
+    unsigned rc = 0;
+    int calls = 0;
+    long long slowest = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%u %d %lld", &rc, &calls, &slowest), 3) << line;
+    EXPECT_EQ(rc, kDeviceFailure) << "after " << calls << " calls";
+    EXPECT_LE(slowest, kMargin.count());
 }
 
 } // namespace
