@@ -18,7 +18,7 @@ class RemoteDevice final : public Device {
         if (!session) {
             return OpenResult{kDeviceFailure, nullptr};
         }
-        return OpenResult{kOk, std::make_unique<RemotePort>(std::move(session))};
+        return OpenResult{kOk, std::make_unique<RemotePort>(std::move(session), clock_)};
     }
 
     std::string describe() const override {

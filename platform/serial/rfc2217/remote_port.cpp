@@ -26,8 +26,9 @@ DcbInfo initialDcb() {
 
 } // namespace
 
-RemotePort::RemotePort(std::unique_ptr<Session> session)
-    : session_(std::move(session)), dcb_(initialDcb()), flow_(ctl::kFlowNone) {}
+RemotePort::RemotePort(std::unique_ptr<Session> session, std::shared_ptr<Clock> clock)
+    : clock_(std::move(clock)), session_(std::move(session)), dcb_(initialDcb()),
+      flow_(ctl::kFlowNone) {}
 
 RemotePort::~RemotePort() = default;
 

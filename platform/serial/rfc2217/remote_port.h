@@ -21,7 +21,9 @@ namespace qpm::serial::rfc2217 {
 
 class RemotePort final : public Port {
   public:
-    explicit RemotePort(std::unique_ptr<Session> session);
+    // `clock` is the one the session waits on: the port keeps it for as long as the session
+    // lives, whatever becomes of the device that opened it.
+    RemotePort(std::unique_ptr<Session> session, std::shared_ptr<Clock> clock);
     ~RemotePort() override;
 
     std::uint32_t ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
@@ -80,6 +82,7 @@ class RemotePort final : public Port {
     std::uint32_t handle(On<fn::kGetDcbInfo>, DcbPacket&);
     std::uint32_t handle(On<fn::kGetEnhancedMode>, EnhancedModeParams&);
 
+    std::shared_ptr<Clock> clock_; // declared first: it outlives the session
     std::unique_ptr<Session> session_;
     DcbInfo dcb_;
     std::uint8_t dcbFiller_ = 0;
