@@ -9,6 +9,7 @@ import fcntl
 import json
 import os
 import pty
+import signal
 import socket
 import subprocess
 import sys
@@ -136,6 +137,63 @@ def lab(tmp):
     b.close()
 
 
+def interrupted(tmp):
+    """SIGTERM in the middle of a probe behind ser2net (where switching DTR off on a
+    pseudo-terminal waits for an answer that never comes): the trials stop, the port is put
+    back, and the exit status says which signal ended the run."""
+    ser2net = next((p for p in ("/usr/sbin/ser2net", "/usr/bin/ser2net") if os.access(p, os.X_OK)),
+                   None)
+    check(ser2net is not None, "ser2net is installed (scripts/install-deps.sh)")
+    if ser2net is None:
+        return
+    p = Pty()
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    port = listener.getsockname()[1]
+    listener.close()
+    config = os.path.join(tmp, "ser2net.yaml")
+    with open(config, "w") as f:
+        f.write("connection: &probe\n  accepter: telnet(rfc2217),tcp,127.0.0.1,%d\n"
+                "  connector: serialdev,%s,9600n81,local\n" % (port, p.path))
+    server = subprocess.Popen([ser2net, "-n", "-d", "-c", config, "-P",
+                               os.path.join(tmp, "ser2net.pid")],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            try:
+                socket.create_connection(("127.0.0.1", port), timeout=0.5).close()
+                break
+            except OSError:
+                time.sleep(0.05)
+        time.sleep(0.3)
+        out = os.path.join(tmp, "interrupted.json")
+        run = subprocess.Popen([QUORVEL, "--probe", "rfc2217://127.0.0.1:%d" % port, "--lines",
+                                "--json", out], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               text=True)
+        # Wait for the modem control step, then interrupt it.
+        for line in run.stderr:
+            if "46h set modem control" in line or "4Bh" in line:
+                break
+        run.send_signal(signal.SIGTERM)
+        stdout, _ = run.communicate(timeout=60)
+        check(run.returncode == 128 + signal.SIGTERM,
+              "interrupted: exit 143, got %d" % run.returncode)
+        check("Interrupted: the trials stopped early; the port was put back." in stdout,
+              "interrupted: the table says so")
+        report = json_file(out)
+        check(report["interrupted"], "interrupted: the JSON says so")
+        check(not any(row["function"] == "54h" for row in report["rows"]),
+              "interrupted: nothing tried after the signal")
+        left = [n for n in report["not_restored"] if not n.startswith(
+            ("flow control", "DTR, RTS", "timeouts"))]
+        check(left == [], "interrupted: every setting it read put back: %s" % left)
+    finally:
+        server.terminate()
+        server.wait(timeout=10)
+        p.close()
+
+
 def usage():
     r = probe("COM1", "--loop", "--peer", "COM2")
     check(r.returncode == 2, "usage: exit 2")
@@ -154,6 +212,7 @@ def main():
         simulated_port(tmp)
         pseudo_terminal(tmp)
         lab(tmp)
+        interrupted(tmp)
         usage()
     print("%d failures" % len(failures))
     return 1 if failures else 0
