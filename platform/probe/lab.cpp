@@ -1,5 +1,6 @@
 #include "probe/lab.h"
 
+#include "probe/interrupt.h"
 #include "probe/report.h"
 
 #include <fcntl.h>
@@ -136,7 +137,18 @@ bool reap(Child& c) {
 
 void runAll(std::vector<Child>& children, std::ostream& out) {
     std::vector<bool> printed(children.size(), false);
+    bool passedOn = false;
     for (;;) {
+        // SIGINT or SIGTERM for the parent: every child is told to stop and put its port back,
+        // and the parent waits for them (still bounded by their time limit).
+        if (interruptSignal() != 0 && !passedOn) {
+            passedOn = true;
+            for (const Child& c : children) {
+                if (c.pid > 0 && !c.ended) {
+                    ::kill(c.pid, SIGTERM);
+                }
+            }
+        }
         std::vector<pollfd> fds;
         for (const Child& c : children) {
             for (int fd : {c.outFd, c.jsonFd}) {
@@ -209,6 +221,7 @@ std::vector<std::string> childArguments(const ProbeOptions& options, const Probe
 }
 
 int probeLab(const ProbeOptions& options, std::ostream& out, std::ostream& err) {
+    InterruptGuard guard;
     std::vector<Child> children(options.targets.size());
     for (std::size_t i = 0; i < options.targets.size(); ++i) {
         children[i].target = targetText(options.targets[i]);
@@ -284,6 +297,9 @@ int probeLab(const ProbeOptions& options, std::ostream& out, std::ostream& err) 
             err << "quorvel: --json " << *options.json << ": cannot write\n";
             return kExitNoPort;
         }
+    }
+    if (interruptSignal() != 0) {
+        return 128 + interruptSignal();
     }
     if (found) {
         return kExitFound;

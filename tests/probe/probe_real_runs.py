@@ -188,6 +188,24 @@ def interrupted(tmp):
         left = [n for n in report["not_restored"] if not n.startswith(
             ("flow control", "DTR, RTS", "timeouts"))]
         check(left == [], "interrupted: every setting it read put back: %s" % left)
+
+        # A lab: SIGINT for the parent alone reaches every child as SIGTERM; the parent waits
+        # for them to put their ports back and ends with 130.
+        time.sleep(0.5)
+        out = os.path.join(tmp, "interrupted-lab.json")
+        run = subprocess.Popen([QUORVEL, "--probe", "rfc2217://127.0.0.1:%d" % port, "sim?loop",
+                                "--lines", "--json", out], stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, text=True)
+        for line in run.stderr:
+            if "46h set modem control" in line and "rfc2217" in line:
+                break
+        run.send_signal(signal.SIGINT)
+        stdout, _ = run.communicate(timeout=60)
+        check(run.returncode == 128 + signal.SIGINT,
+              "interrupted lab: exit 130, got %d" % run.returncode)
+        reports = json_file(out)["ports"]
+        check(reports[0].get("interrupted") is True, "interrupted lab: the remote port stopped")
+        check("Summary of 2 ports" in stdout, "interrupted lab: the summary all the same")
     finally:
         server.terminate()
         server.wait(timeout=10)
