@@ -117,7 +117,13 @@ class Run {
                 report_.openProblem = *held;
                 return report_;
             }
+            // Before the driver opens it, which sets TIOCEXCL of its own.
             terminal.emplace(path);
+            if (terminal->held()) {
+                report_.openRc = ERROR_DEVICE_IN_USE;
+                report_.openProblem = *terminal->held();
+                return report_;
+            }
         }
         report_.openRc = openPort();
         if (report_.openRc != NO_ERROR) {

@@ -1,6 +1,7 @@
 #include "probe/terminal_guard.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,42 +9,43 @@
 
 namespace qpm::probe {
 
-namespace {
-
-// An open of our own that neither becomes the controlling terminal nor waits for carrier.
-int openQuietly(const std::string& path) {
-    return ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-}
-
-} // namespace
-
 TerminalGuard::TerminalGuard(const std::string& path) : path_(path) {
-    const int fd = openQuietly(path);
-    if (fd < 0) {
+    // Neither the controlling terminal nor a wait for carrier. Where this open fails, the
+    // driver's own open finds out why.
+    fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) {
         return;
     }
+    if (::isatty(fd_) != 1) {
+        return;
+    }
+#ifdef TIOCGEXCL
+    int exclusive = 0;
+    if (::ioctl(fd_, TIOCGEXCL, &exclusive) == 0 && exclusive != 0) {
+        held_ = "held by another process (TIOCEXCL)";
+        return;
+    }
+#endif
     termios t{};
-    if (::isatty(fd) == 1 && ::tcgetattr(fd, &t) == 0) {
+    if (::tcgetattr(fd_, &t) == 0) {
         saved_ = t;
     }
-    ::close(fd);
+}
+
+TerminalGuard::~TerminalGuard() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
 }
 
 std::optional<std::string> TerminalGuard::putBack() const {
     if (!saved_) {
         return std::nullopt;
     }
-    const int fd = openQuietly(path_);
-    if (fd < 0) {
-        return "the terminal's own settings: cannot open " + path_ + " to put them back (" +
-               std::strerror(errno) + ")";
+    if (::tcsetattr(fd_, TCSANOW, &*saved_) != 0) {
+        return "the terminal's own settings: " + std::string(std::strerror(errno));
     }
-    std::optional<std::string> why;
-    if (::tcsetattr(fd, TCSANOW, &*saved_) != 0) {
-        why = "the terminal's own settings: " + std::string(std::strerror(errno));
-    }
-    ::close(fd);
-    return why;
+    return std::nullopt;
 }
 
 } // namespace qpm::probe

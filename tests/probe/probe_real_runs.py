@@ -107,6 +107,15 @@ def pseudo_terminal(tmp):
     check(r.returncode == 3, "held pty: exit 3, got %d" % r.returncode)
     check("rc 99 (held by another process)" in r.stdout, "held pty: the table says why")
     os.close(holder)
+
+    # ... or through TIOCEXCL, which the kernel lets root's open through.
+    holder = os.open(p.path, os.O_RDWR | os.O_NOCTTY)
+    fcntl.ioctl(holder, termios.TIOCEXCL)
+    r = probe("tty:" + p.path)
+    check(r.returncode == 3, "exclusive pty: exit 3, got %d" % r.returncode)
+    check("held by another process (TIOCEXCL)" in r.stdout, "exclusive pty: the table says why")
+    fcntl.ioctl(holder, termios.TIOCNXCL)
+    os.close(holder)
     p.close()
 
 
