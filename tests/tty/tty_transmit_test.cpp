@@ -3,6 +3,7 @@
 // 48h, and meanwhile the status words and the transmit queue say it waits.
 #include "tty/pty_pair.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -76,6 +77,34 @@ TEST_F(TtyTransmit, BytesHeldInTheDriverLeaveInTheOrderTheyWereAskedFor) {
         got.insert(got.end(), more.begin(), more.end());
     }
     EXPECT_EQ(got, (Bytes{'1', '2', '3'}));
+}
+
+// A terminal with no room (its far end reads nothing) does not hold 44h up either: the byte
+// waits in the driver and leaves with the first request after the far end has read.
+TEST_F(TtyTransmit, WithNoRoomTheByteWaitsAndLeavesOnceThereIsRoom) {
+    const int fill = ::open(pty_->path().c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fill, 0);
+    const Bytes junk(4096, '.');
+    std::size_t filled = 0;
+    while (::write(fill, junk.data(), junk.size()) > 0 && filled < (1u << 24)) {
+        filled += junk.size();
+    }
+    ::close(fill);
+    ASSERT_TRUE(answersWithin(*port_, fn::kTransmitImmediate, {'Z'}, kOk, std::chrono::seconds(5)));
+    ASSERT_EQ(set(fn::kTransmitImmediate, {'Z'}), kOk);
+    EXPECT_NE(query(fn::kGetComStatus, 1)[0] & com_status::kImmediateWaiting, 0);
+
+    // The far end reads everything; the next request hands the byte over, behind the junk.
+    Bytes tail;
+    for (int i = 0; i < 1000 && (tail.empty() || tail.back() != 'Z'); ++i) {
+        (void)query(fn::kGetComStatus, 1); // any request gives the driver its chance to send
+        if (const Bytes more = pty_->readMaster(65536); !more.empty()) {
+            tail = more;
+        }
+    }
+    ASSERT_FALSE(tail.empty());
+    EXPECT_EQ(tail.back(), 'Z');
+    EXPECT_EQ(query(fn::kGetComStatus, 1)[0] & com_status::kImmediateWaiting, 0);
 }
 
 TEST_F(TtyTransmit, AVanishedTerminalFailsTransmitImmediatelyEvenWhileHeld) {
