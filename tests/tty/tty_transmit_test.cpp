@@ -84,10 +84,15 @@ TEST_F(TtyTransmit, BytesHeldInTheDriverLeaveInTheOrderTheyWereAskedFor) {
 TEST_F(TtyTransmit, WithNoRoomTheByteWaitsAndLeavesOnceThereIsRoom) {
     const int fill = ::open(pty_->path().c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(fill, 0);
+    // Full once the kernel has moved what it could towards the master and still takes nothing.
     const Bytes junk(4096, '.');
-    std::size_t filled = 0;
-    while (::write(fill, junk.data(), junk.size()) > 0 && filled < (1u << 24)) {
-        filled += junk.size();
+    for (int quiet = 0, rounds = 0; quiet < 3 && rounds < 10000; ++rounds) {
+        if (::write(fill, junk.data(), junk.size()) > 0) {
+            quiet = 0;
+        } else {
+            ++quiet;
+            ::poll(nullptr, 0, 20);
+        }
     }
     ::close(fill);
     ASSERT_TRUE(answersWithin(*port_, fn::kTransmitImmediate, {'Z'}, kOk, std::chrono::seconds(5)));
