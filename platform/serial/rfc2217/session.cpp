@@ -121,7 +121,7 @@ Session::Outcome Session::exchangeBefore(std::span<Request> batch, bool tolerant
         end();
         return Outcome::kFailed;
     }
-    awaited_ = Awaited{batch, tolerant, false};
+    awaited_ = Awaited{batch, tolerant, false, 0};
     while (alive() && !awaited_->wrong && !answered(batch)) {
         const Read read = readOnce(deadline);
         if (read == Read::kEnded) {
@@ -131,6 +131,7 @@ Session::Outcome Session::exchangeBefore(std::span<Request> batch, bool tolerant
         }
     }
     const bool wrong = awaited_->wrong;
+    const std::uint8_t wrongCode = awaited_->wrongCode;
     awaited_.reset();
     if (!alive()) {
         return Outcome::kFailed;
@@ -140,19 +141,19 @@ Session::Outcome Session::exchangeBefore(std::span<Request> batch, bool tolerant
     }
     // The connection is sound and only this request failed: the session goes on behind a
     // fence.
-    if (!raiseFence(batch)) {
+    if (!raiseFence(batch, wrong ? std::optional(wrongCode) : std::nullopt)) {
         end();
     }
     return Outcome::kFailed;
 }
 
-bool Session::raiseFence(std::span<const Request> lost) {
+bool Session::raiseFence(std::span<const Request> lost, std::optional<std::uint8_t> wrongCode) {
     // A query every server answers, about a setting none of the lost answers is about. Servers
     // answer the option's messages in the order they came (ser2net answers Telnet's own TIMING-
     // MARK at once, ahead of com port answers still pending, so that cannot fence them off).
     for (const std::uint8_t code : {comport::kSetBaudRate, comport::kSetDataSize,
                                     comport::kSetParity, comport::kSetStopSize}) {
-        bool free = true;
+        bool free = code != wrongCode;
         for (const Request& r : lost) {
             free = free && (r.answer || r.code != code);
         }
@@ -370,6 +371,7 @@ void Session::takeAnswer(const comport::ServerMessage& message) {
     // About another group of SET-CONTROL values: not an answer to this batch.
     if (message.code != comport::kSetControl && !awaited_->tolerant) {
         awaited_->wrong = true;
+        awaited_->wrongCode = message.code;
     }
 }
 

@@ -102,8 +102,9 @@ class Session final : private telnet::Sink {
     bool send(std::vector<std::uint8_t>& bytes, Millis deadline);
     bool flushReplies();
     // After a failed request on a sound connection: the question that fences off its late
-    // answers. False when no fence can be put up (the session is then over).
-    bool raiseFence(std::span<const Request> lost);
+    // answers, about none of the lost requests' settings nor that of a wrong answer. False when
+    // no fence can be put up (the session is then over).
+    bool raiseFence(std::span<const Request> lost, std::optional<std::uint8_t> wrongCode);
     bool awaitFence(Millis deadline);
     void end();
 
@@ -120,6 +121,7 @@ class Session final : private telnet::Sink {
         std::span<Request> batch;
         bool tolerant = false;
         bool wrong = false;
+        std::uint8_t wrongCode = 0; // the code of the wrong answer
     };
     std::optional<Awaited> awaited_;
     // The code whose answer ends the fence; every answer before it is dropped.
