@@ -153,7 +153,7 @@ COLUMNS = [
     ("pty", "Linux pseudo-terminal (`tty:`, `--lines`)"),
     ("8250", "Linux 8250, 16550A under qemu, in loopback (`--loop --lines`)"),
     ("ftdi_sio", "Linux ftdi_sio, QEMU's FT232 (`--lines`)"),
-    ("ser2net", "ser2net 4 on a pseudo-terminal (`rfc2217://`, `--lines`)"),
+    ("ser2net", "ser2net on a pseudo-terminal (`rfc2217://`, `--lines`)"),
     ("pyserial", "pyserial `PortManager` on a pseudo-terminal (`rfc2217://`, `--lines`)"),
 ]
 
@@ -196,15 +196,17 @@ def markdown(reports):
         "",
     ]
     names = [c for c, _ in COLUMNS]
-    lines.append("| port | driver | requests | seconds | exit |")
+    lines.append("| port | driver | requests | time of the rows' requests | exit |")
     lines.append("|---|---|---|---|---|")
     for key, title in COLUMNS:
         r = reports[key]
         if "error" in r:
             lines.append("| %s | %s | - | - | not run: %s |" % (key, title, cell(r["error"])))
         else:
-            lines.append("| %s | %s | %d | %.2f | %d |" % (key, title, r["requests"],
-                                                           r.get("seconds", 0), r["exit"]))
+            # The trials' and queries' own times (the guest's runs have no other clock).
+            ms = sum(row["ms"] for row in r["rows"])
+            lines.append("| %s | %s | %d | %.1f ms | %d |" % (key, title, r["requests"], ms,
+                                                              r["exit"]))
     lines.append("")
 
     order, seen = [], {}
@@ -247,6 +249,13 @@ def markdown(reports):
             lines.append("- " + n)
         if not notes[key]:
             lines.append("- every function it has is honoured or refused honestly")
+        refused = ["%s %s" % (row["function"], row["tried"]) for row in r["rows"]
+                   if row["result"] == "refused"]
+        if refused:
+            lines.append("- refuses honestly (87, nothing changed): " + ", ".join(refused))
+        missing = sorted({row["function"] for row in r["rows"] if row["result"] == "not there"})
+        if missing:
+            lines.append("- not there (22): " + ", ".join(missing))
         if r["not_restored"]:
             lines.append("- could not be restored:")
             for n in r["not_restored"]:
