@@ -1,7 +1,6 @@
 // The launcher's answers before any program runs: bad options, help, version, a missing script.
-#include "../script/test_program.h"
-
 #include "launcher/launch.h"
+#include "support/tiny_program.h"
 #include "win/switches.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +33,7 @@ RunResult launch(std::vector<std::string> args) {
     RunResult result;
     result.status =
         qpm::launcher::launch(static_cast<int>(args.size()), argv.data(),
-                              {&scripttest::probeMain, &scripttest::probeBundle()}, {in, out, err});
+                              {&tinytest::tinyMain, &tinytest::tinyBundle()}, {in, out, err});
     qpm::win::resetWindowServices();
     result.out = out.str();
     result.err = err.str();

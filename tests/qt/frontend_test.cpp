@@ -3,9 +3,9 @@
 // show the manager's state, not their own.
 #include "operator_driver.h"
 #include "qt_app.h"
-#include "tiny_program.h"
 
 #include "qpm/pmwin.h"
+#include "support/tiny_program.h"
 #include "win/frontend.h"
 #include "win/switches.h"
 
@@ -19,6 +19,8 @@
 
 namespace qttest {
 namespace {
+
+using namespace tinytest;
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
@@ -85,14 +87,14 @@ TEST_F(QtFrontEndTest, MainWindowShowsTitleMenuIconAndBlueClientArea) {
         for (QAction* action : main->menuBar()->actions()) {
             items << action->text();
         }
-        EXPECT_EQ(items, (QStringList{"&Port Selection", "&Line && Bits"}));
-        EXPECT_EQ(main->windowIcon().availableSizes(), (QList<QSize>{{2, 2}, {3, 3}}));
+        EXPECT_EQ(items, (QStringList{"&Port Selection", "&Line && Bits", "&File", "&Plain"}));
+        EXPECT_EQ(main->windowIcon().availableSizes(), (QList<QSize>{{16, 16}, {32, 32}}));
         const QImage client = main->centralWidget()->grab().toImage();
         ASSERT_FALSE(client.isNull());
         EXPECT_EQ(client.pixelColor(0, 0), QColor(Qt::blue));
         EXPECT_EQ(client.pixelColor(client.width() - 1, client.height() - 1), QColor(Qt::blue));
     });
-    EXPECT_EQ(TinyProgram::run(), 0);
+    EXPECT_EQ(TinyProgram::run(), kExitCode);
 }
 
 TEST_F(QtFrontEndTest, MenuItemOpensDialogAndEscDismissesIt) {
@@ -103,14 +105,14 @@ TEST_F(QtFrontEndTest, MenuItemOpensDialogAndEscDismissesIt) {
         driver.pressKey(Qt::Key_Escape);
     }});
     driver.then([this] { EXPECT_EQ(frontEnd.dialogWidget(), nullptr); });
-    EXPECT_EQ(TinyProgram::run(), 0);
+    EXPECT_EQ(TinyProgram::run(), kExitCode);
     EXPECT_THAT(TinyProgram::log, ElementsAre("command 1011 " + std::to_string(CMDSRC_MENU),
                                               "command 2 " + std::to_string(CMDSRC_OTHER)));
 }
 
 TEST_F(QtFrontEndTest, MenuBarItemWithEmptySubmenuIsACommand) {
     driver.then([this] { driver.chooseMenu(kPortItem); });
-    EXPECT_EQ(TinyProgram::run(), 0);
+    EXPECT_EQ(TinyProgram::run(), kExitCode);
     EXPECT_THAT(TinyProgram::log, Contains("command 1000 " + std::to_string(CMDSRC_MENU)));
     ASSERT_EQ(driver.boxes.size(), 1U);
     EXPECT_EQ(driver.boxes[0].title, "");
@@ -123,7 +125,7 @@ TEST_F(QtFrontEndTest, AcceleratorKeysReachTheProgramAsCommands) {
         .then([this] { driver.pressKey(Qt::Key_Backspace, Qt::AltModifier); })
         .then([this] { driver.pressKey(Qt::Key_Delete, Qt::ShiftModifier); })
         .then([this] { driver.pressKey(Qt::Key_Delete); });
-    EXPECT_EQ(TinyProgram::run(), 0);
+    EXPECT_EQ(TinyProgram::run(), kExitCode);
     const std::string accel = " " + std::to_string(CMDSRC_ACCELERATOR);
     EXPECT_THAT(TinyProgram::log, ElementsAre("command 1070" + accel, "command 1071" + accel,
                                               "command 1072" + accel));
@@ -147,7 +149,7 @@ TEST_F(QtFrontEndTest, RadioButtonsShowOnlyTheMarksTheManagerSets) {
                   driver.clickControl(kAutoNo); // clicking the checked one keeps it checked
               },
               [this] { EXPECT_TRUE(checkedOnScreen(kAutoNo)); }});
-    EXPECT_EQ(TinyProgram::run(), 0);
+    EXPECT_EQ(TinyProgram::run(), kExitCode);
     const std::string clicked = " " + std::to_string(BN_CLICKED);
     EXPECT_THAT(TinyProgram::log, Contains("control 206" + clicked));
     EXPECT_THAT(TinyProgram::log, Contains("control 208" + clicked));
@@ -174,7 +176,7 @@ TEST_F(QtFrontEndTest, TypingStopsAtTheTextLimitAndNeverChangesAReadOnlyField) {
                   EXPECT_EQ(textOnScreen(kReadOnlyEntry), QStringLiteral("ro"));
                   EXPECT_EQ(view(kReadOnlyEntry).text, "ro");
               }});
-    EXPECT_EQ(TinyProgram::run(), 0);
+    EXPECT_EQ(TinyProgram::run(), kExitCode);
     EXPECT_THAT(TinyProgram::log, Contains("control 202 " + std::to_string(EN_CHANGE)));
 }
 
@@ -195,7 +197,7 @@ TEST_F(QtFrontEndTest, SpinButtonStepsWithinItsItems) {
                   driver.clickSpinArrow(kSpin, false);
               },
               [this] { EXPECT_EQ(textOnScreen(kSpin), QStringLiteral("2400")); }});
-    EXPECT_EQ(TinyProgram::run(), 0);
+    EXPECT_EQ(TinyProgram::run(), kExitCode);
 }
 
 TEST_F(QtFrontEndTest, FocusKeysAreTheManagersAndEnterPressesTheDefaultButton) {
@@ -212,13 +214,13 @@ TEST_F(QtFrontEndTest, FocusKeysAreTheManagersAndEnterPressesTheDefaultButton) {
                   EXPECT_EQ(driver.focusedWidget(), driver.control(kEntry));
                   driver.pressKey(Qt::Key_Return);
               }});
-    EXPECT_EQ(TinyProgram::run(), 0);
+    EXPECT_EQ(TinyProgram::run(), kExitCode);
     EXPECT_THAT(TinyProgram::log, Contains("command 1 " + std::to_string(CMDSRC_PUSHBUTTON)));
 }
 
 TEST_F(QtFrontEndTest, ClosingTheDialogFromItsTitleBarIsEsc) {
     inDialog({[this] { frontEnd.dialogWidget()->close(); }});
-    EXPECT_EQ(TinyProgram::run(), 0);
+    EXPECT_EQ(TinyProgram::run(), kExitCode);
     EXPECT_THAT(TinyProgram::log, Contains("command 2 " + std::to_string(CMDSRC_OTHER)));
 }
 

@@ -1,7 +1,7 @@
-// The script front end and the launcher together, on the tiny probe program: the transcript
+// The script front end and the launcher together, on the tiny test program: the transcript
 // byte for byte, the end of a script, the lines that cannot be carried out, tracing, and the
 // live, line-by-line reading a pipe relies on.
-#include "test_program.h"
+#include "support/tiny_program.h"
 
 #include "dos/devices.h"
 #include "launcher/launch.h"
@@ -21,7 +21,7 @@ struct RunResult {
     std::string err;
 };
 
-// Runs `quorvel ARGS --script -` on the probe program with `script` on standard input.
+// Runs `quorvel ARGS --script -` on the tiny program with `script` on standard input.
 RunResult run(const std::string& script, std::vector<std::string> args = {}) {
     qpm::win::resetWindowServices();
     args.insert(args.begin(), "quorvel");
@@ -38,7 +38,7 @@ RunResult run(const std::string& script, std::vector<std::string> args = {}) {
     RunResult result;
     result.status =
         qpm::launcher::launch(static_cast<int>(args.size()), argv.data(),
-                              {&scripttest::probeMain, &scripttest::probeBundle()}, {in, out, err});
+                              {&tinytest::tinyMain, &tinytest::tinyBundle()}, {in, out, err});
     result.out = out.str();
     result.err = err.str();
     qpm::win::resetWindowServices();
@@ -46,7 +46,7 @@ RunResult run(const std::string& script, std::vector<std::string> args = {}) {
 }
 
 TEST(ScriptRun, TranscriptOfASession) {
-    const RunResult result = run("# a tour of the probe\n"
+    const RunResult result = run("# a tour of the tiny program\n"
                                  "menu 10\n"
                                  "menu 11\n"
                                  "show\n"
@@ -66,8 +66,8 @@ TEST(ScriptRun, TranscriptOfASession) {
                                  "menu 20\n"
                                  "close\n");
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.status, scripttest::kProbeExitCode);
-    EXPECT_EQ(result.out, "window \"Probe\"\n"
+    EXPECT_EQ(result.status, tinytest::kExitCode);
+    EXPECT_EQ(result.out, "window \"Tiny Window\"\n"
                           "> menu 10\n"
                           "> menu 11\n"
                           "dialog 100 \"Probe Dialog\"\n"
@@ -118,21 +118,21 @@ TEST(ScriptRun, TranscriptOfASession) {
 
 TEST(ScriptRun, TheEndOfTheScriptClosesTheDialogThenTheMainWindow) {
     const RunResult result = run("menu 11");
-    EXPECT_EQ(result.status, scripttest::kProbeExitCode);
-    EXPECT_EQ(result.out, "window \"Probe\"\n"
+    EXPECT_EQ(result.status, tinytest::kExitCode);
+    EXPECT_EQ(result.out, "window \"Tiny Window\"\n"
                           "> menu 11\n"
                           "dialog 100 \"Probe Dialog\"\n"
                           "dismiss 100 2\n"
                           "exit 3\n");
     const RunResult empty = run("");
-    EXPECT_EQ(empty.out, "window \"Probe\"\nexit 3\n");
+    EXPECT_EQ(empty.out, "window \"Tiny Window\"\nexit 3\n");
 }
 
 TEST(ScriptRun, AProgramThatDoesNotEndIsNotAskedForEver) {
     const RunResult result = run("menu 15\n");
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err, "error: line 2: the program does not end after the script\n");
-    EXPECT_EQ(result.out, "window \"Probe\"\n> menu 15\ndialog 300 \"Stubborn Dialog\"\n");
+    EXPECT_EQ(result.out, "window \"Tiny Window\"\n> menu 15\ndialog 300 \"Stubborn Dialog\"\n");
 }
 
 TEST(ScriptRun, ALineThatCannotBeCarriedOutEndsTheRun) {
@@ -163,9 +163,9 @@ TEST(ScriptRun, ALineThatCannotBeCarriedOutEndsTheRun) {
     }
     // The failing line is echoed like any other, and nothing after it is carried out.
     const RunResult result = run("menu 12\nmenu 11\nclick 999\nclick 1\n");
-    EXPECT_EQ(result.out, "window \"Probe\"\n> menu 12\nbeep\nbeep 440 50\n> menu 11\n"
+    EXPECT_EQ(result.out, "window \"Tiny Window\"\n> menu 12\nbeep\nbeep 440 50\n> menu 11\n"
                           "dialog 100 \"Probe Dialog\"\n> click 999\n");
-    EXPECT_EQ(run("bogus\n").out, "window \"Probe\"\n> bogus\n");
+    EXPECT_EQ(run("bogus\n").out, "window \"Tiny Window\"\n> bogus\n");
 }
 
 TEST(ScriptRun, TraceShowsEveryRequestOfThePort) {
@@ -182,8 +182,9 @@ TEST(ScriptRun, TraceShowsEveryRequestOfThePort) {
     };
     for (const Case& c : cases) {
         const RunResult result = run("menu 16\n", c.args);
-        EXPECT_EQ(result.status, scripttest::kProbeExitCode) << result.err;
-        EXPECT_EQ(result.out, "window \"Probe\"\n> menu 16\n" + std::string(c.trace) + "exit 3\n");
+        EXPECT_EQ(result.status, tinytest::kExitCode) << result.err;
+        EXPECT_EQ(result.out,
+                  "window \"Tiny Window\"\n> menu 16\n" + std::string(c.trace) + "exit 3\n");
     }
 }
 
@@ -241,10 +242,10 @@ TEST(ScriptRun, ReadsEachActionOnlyWhenTheProgramIsReady) {
     char* argv[] = {name.data(), script.data(), dash.data(), nullptr};
     qpm::win::resetWindowServices();
     const int status = qpm::launcher::launch(
-        3, argv, {&scripttest::probeMain, &scripttest::probeBundle()}, {in, out, err});
+        3, argv, {&tinytest::tinyMain, &tinytest::tinyBundle()}, {in, out, err});
     qpm::win::resetWindowServices();
-    EXPECT_EQ(status, scripttest::kProbeExitCode);
-    EXPECT_EQ(pipe.log, "window \"Probe\"\n"
+    EXPECT_EQ(status, tinytest::kExitCode);
+    EXPECT_EQ(pipe.log, "window \"Tiny Window\"\n"
                         "[read 1]\n"
                         "> menu 11\n"
                         "dialog 100 \"Probe Dialog\"\n"
