@@ -1,6 +1,5 @@
 #include "probe/probe.h"
 
-#include "dos/devices.h"
 #include "probe/classify.h"
 #include "probe/interrupt.h"
 #include "probe/port_locks.h"
@@ -107,8 +106,7 @@ class Run {
 
     Report go() {
         report_.port = "COM" + std::to_string(s_.com);
-        serial::Device* device = dos::device(s_.com);
-        report_.device = device ? device->describe() : "none";
+        report_.device = s_.device;
         std::optional<TerminalGuard> terminal;
         if (report_.device.starts_with("tty:")) {
             const std::string path = report_.device.substr(4);

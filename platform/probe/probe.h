@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace qpm::probe {
@@ -14,7 +15,10 @@ namespace qpm::probe {
 enum class SecondEnd { kNone, kLoop, kPeer };
 
 struct ProbeSettings {
-    int com = 1;        // the port under probe, COMn in the device table
+    int com = 1; // the port under probe, COMn in the device table
+    // The URI behind it, as the launcher writes it back (formatPortUri): the report names it,
+    // and a tty: path is checked for other holders first.
+    std::string device = "none";
     bool lines = false; // may switch DTR/RTS and send breaks
     SecondEnd secondEnd = SecondEnd::kNone;
     int peer = 0; // with kPeer: the COM number at the other end of the null-modem cable

@@ -51,8 +51,6 @@ class Device {
   public:
     virtual ~Device() = default;
     virtual OpenResult open() = 0;
-    // The URI the device was configured with, for --help and messages.
-    virtual std::string describe() const = 0;
 };
 
 } // namespace qpm::serial

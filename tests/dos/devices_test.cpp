@@ -28,7 +28,6 @@ class RefusingDevice final : public serial::Device {
   public:
     explicit RefusingDevice(std::uint32_t rc) : rc_(rc) {}
     serial::OpenResult open() override { return {rc_, nullptr}; }
-    std::string describe() const override { return "refusing"; }
 
   private:
     std::uint32_t rc_;

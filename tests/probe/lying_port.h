@@ -42,7 +42,6 @@ class LyingDevice final : public qpm::serial::Device {
                 std::shared_ptr<TestClock> clock)
         : honest_(std::move(honest)), fault_(fault), clock_(std::move(clock)) {}
     qpm::serial::OpenResult open() override;
-    std::string describe() const override { return "lying:" + honest_->describe(); }
 
   private:
     std::shared_ptr<qpm::serial::Device> honest_;

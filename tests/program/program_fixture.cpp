@@ -60,7 +60,6 @@ class FakeDevice : public qpm::serial::Device {
         }
         return {qpm::serial::kOk, std::make_unique<FakePort>(driver_)};
     }
-    std::string describe() const override { return "fake"; }
 
   private:
     std::shared_ptr<FakeDriver> driver_;

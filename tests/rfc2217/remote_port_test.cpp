@@ -74,7 +74,6 @@ TEST_F(RemotePortTest, OpenNegotiatesTheOptionAndStartsWithoutFlowControl) {
     EXPECT_EQ(fresh->requests[1].code, comport::kSetModemStateMask);
     EXPECT_EQ(fresh->requests[1].value, 0xFFU);
     EXPECT_EQ(fresh->flow, ctl::kFlowNone);
-    EXPECT_EQ(device->describe(), "rfc2217://127.0.0.1:" + std::to_string(fresh->port()));
 }
 
 // Each function's messages to the server, its return code and its answer.

@@ -12,7 +12,6 @@ class OwnBenchDevice final : public Device {
   public:
     OwnBenchDevice() : inner_(bench_.makeDevice(3, {sim::Options::Wiring::kLoop, 0, {}})) {}
     OpenResult open() override { return inner_->open(); }
-    std::string describe() const override { return inner_->describe(); }
 
   private:
     sim::Bench bench_;

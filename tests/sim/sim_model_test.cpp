@@ -507,18 +507,10 @@ TEST(SimBench, DcbFillerTravelsOnlyWithTwelveBytes) {
     EXPECT_EQ(rig.ask(3, fn::kGetDcbInfo, 12), "701770170140d20000211377");
 }
 
-TEST(SimBench, DevicesDescribeTheirWiring) {
+TEST(SimBench, DevicesAreCom1ToCom4) {
     sim::Bench bench;
-    struct Case {
-        Options options;
-        const char* uri;
-    };
-    for (const Case& c :
-         {Case{{Wiring::kPeer, 2, {}}, "sim?peer=COM2"}, Case{{Wiring::kLoop, 0, {}}, "sim?loop"},
-          Case{{Wiring::kUnplugged, 0, {}}, "sim"},
-          Case{{Wiring::kLoop, 0, {{0x62, 31}, {0x41, 87}}}, "sim?loop&fail=62h:31,41h:87"},
-          Case{{Wiring::kUnplugged, 0, {{0x6D, 31}}}, "sim?fail=6Dh:31"}}) {
-        EXPECT_EQ(bench.makeDevice(1, c.options)->describe(), c.uri);
+    for (int n = 1; n <= 4; ++n) {
+        EXPECT_NE(bench.makeDevice(n, {}), nullptr) << n;
     }
     EXPECT_EQ(bench.makeDevice(0, {}), nullptr);
     EXPECT_EQ(bench.makeDevice(5, {}), nullptr);

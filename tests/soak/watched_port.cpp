@@ -72,7 +72,6 @@ class WatchedDevice final : public Device {
         }
         return opened;
     }
-    std::string describe() const override { return inner_->describe(); }
 
   private:
     int n_;

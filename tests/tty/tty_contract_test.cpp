@@ -14,7 +14,6 @@ class PtyDevice final : public Device {
   public:
     PtyDevice() : inner_(qpm::serial::tty::makeDevice(pty_.path())) {}
     OpenResult open() override { return inner_->open(); }
-    std::string describe() const override { return inner_->describe(); }
 
   private:
     PtyPair pty_;

@@ -51,7 +51,6 @@ class LoopbackUart final : public Device {
         }
     }
     OpenResult open() override { return inner_->open(); }
-    std::string describe() const override { return inner_->describe(); }
     int holder() const { return holder_; }
 
   private:

@@ -21,11 +21,6 @@ class RemoteDevice final : public Device {
         return OpenResult{kOk, std::make_unique<RemotePort>(std::move(session), clock_)};
     }
 
-    std::string describe() const override {
-        const bool ipv6 = host_.find(':') != std::string::npos;
-        return "rfc2217://" + (ipv6 ? "[" + host_ + "]" : host_) + ":" + std::to_string(port_);
-    }
-
   private:
     std::string host_;
     std::uint16_t port_;

@@ -1,6 +1,5 @@
 #include "serial/sim/sim.h"
 
-#include "serial/hex.h"
 #include "serial/sim/model.h"
 
 #include <utility>
@@ -49,24 +48,6 @@ class SimDevice final : public Device {
 
     OpenResult open() override {
         return OpenResult{kOk, std::make_unique<SimSession>(model_, port_)};
-    }
-
-    std::string describe() const override {
-        const Options& o = port_->options;
-        std::string uri = "sim";
-        char sep = '?';
-        if (o.wiring == Options::Wiring::kPeer) {
-            uri += "?peer=COM" + std::to_string(o.peer);
-            sep = '&';
-        } else if (o.wiring == Options::Wiring::kLoop) {
-            uri += "?loop";
-            sep = '&';
-        }
-        for (std::size_t i = 0; i < o.fails.size(); ++i) {
-            uri += i == 0 ? std::string(1, sep) + "fail=" : std::string(",");
-            uri += hexCode(o.fails[i].function) + "h:" + std::to_string(o.fails[i].rc);
-        }
-        return uri;
     }
 
   private:

@@ -120,8 +120,6 @@ class TtyDevice final : public Device {
         return {kOk, std::make_unique<TtyPort>(std::move(session))};
     }
 
-    std::string describe() const override { return "tty:" + path_; }
-
   private:
     std::string path_;
     std::shared_ptr<Kept> kept_ = std::make_shared<Kept>();
