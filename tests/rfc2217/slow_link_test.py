@@ -10,7 +10,9 @@ way), runs pyserial's server (PYSERIAL_SERVER, on a socat pair) in one and the d
 
 - over the slow link every function works, and a request of the program (the same driver call
   twice) takes about four one-way delays and not more: a call that changes several settings
-  sends them all and then collects the answers;
+  sends them all and then collects the answers; the same against ser2net (without DTR, RTS
+  and break, which it does not answer on a pseudo-terminal), where a call with several answers
+  may take one round trip more because ser2net's Nagle holds the later answers back;
 - with every twentieth packet of the connection dropped each way (nftables, `numgen inc`, so
   runs repeat) every function still works within its time limit;
 - a link cut in the middle of a session gives 31 within the time limit, and once the link is
@@ -116,8 +118,8 @@ class Link:
 class Client:
     """The driver in the client namespace, one command and one answer a line."""
 
-    def __init__(self, link, exe):
-        self.p = subprocess.Popen(["ip", "netns", "exec", link.client, exe, HOST, str(PORT)],
+    def __init__(self, link, exe, port=PORT):
+        self.p = subprocess.Popen(["ip", "netns", "exec", link.client, exe, HOST, str(port)],
                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
 
     def ask(self, line):
@@ -138,43 +140,46 @@ class Client:
 
 DCB = "70177017{hnd:02x}{flow:02x}0200001113"  # timeouts 6000, handshake, flow, 02h, 11h/13h
 
-# (what, function, parameter, data length, talks to the server). Each runs twice, as the
+# (what, function, parameter, data length, talks to the server, ser2net can do it on a
+# pseudo-terminal). Each runs twice, as the
 # program issues every request; the order leaves the port as it found it.
 FUNCTIONS = [
-    ("set bit rate 19200", 0x41, "004b", 0, True),
-    ("query bit rate", 0x61, "-", 2, True),
-    ("set extended bit rate 9600", 0x43, "802500000100000000ff0000", 0, True),
-    ("query extended bit rate", 0x63, "-", 12, True),
-    ("set line 8N2", 0x42, "08000200", 0, True),
-    ("query line", 0x62, "-", 4, True),
-    ("set line 8N1", 0x42, "08000000", 0, True),
-    ("break on", 0x4B, "-", 2, True),
-    ("break off", 0x45, "-", 2, True),
-    ("drop DTR and RTS", 0x46, "00fc", 2, True),
-    ("raise DTR and RTS", 0x46, "03ff", 2, True),
-    ("behave as XOFF received", 0x47, "-", 0, True),
-    ("behave as XON received", 0x48, "-", 0, True),
-    ("XON/XOFF both ways", 0x53, DCB.format(hnd=0x01, flow=0x43), 0, True),
-    ("no flow control", 0x53, DCB.format(hnd=0x01, flow=0x40), 0, True),
-    ("hardware flow control", 0x53, DCB.format(hnd=0x09, flow=0x80), 0, True),
-    ("no flow control again", 0x53, DCB.format(hnd=0x01, flow=0x40), 0, True),
-    ("transmit immediate", 0x44, "41", 0, False),
-    ("query COM status", 0x64, "-", 1, False),
-    ("query transmit status", 0x65, "-", 1, False),
-    ("query modem output", 0x66, "-", 1, False),
-    ("query modem input", 0x67, "-", 1, False),
-    ("query receive queue", 0x68, "-", 4, False),
-    ("query transmit queue", 0x69, "-", 4, False),
-    ("query COM error", 0x6D, "-", 2, False),
-    ("query COM event", 0x72, "-", 2, False),
-    ("query DCB", 0x73, "-", 11, False),
-    ("set enhanced mode off", 0x54, "0000000000000000", 0, False),
-    ("query enhanced mode", 0x74, "-", 8, False),
+    ("set bit rate 19200", 0x41, "004b", 0, True, True),
+    ("query bit rate", 0x61, "-", 2, True, True),
+    ("set extended bit rate 9600", 0x43, "802500000100000000ff0000", 0, True, True),
+    ("query extended bit rate", 0x63, "-", 12, True, True),
+    ("set line 8N2", 0x42, "08000200", 0, True, True),
+    ("query line", 0x62, "-", 4, True, True),
+    ("set line 8N1", 0x42, "08000000", 0, True, True),
+    ("break on", 0x4B, "-", 2, True, False),
+    ("break off", 0x45, "-", 2, True, False),
+    ("drop DTR and RTS", 0x46, "00fc", 2, True, False),
+    ("raise DTR and RTS", 0x46, "03ff", 2, True, False),
+    ("behave as XOFF received", 0x47, "-", 0, True, True),
+    ("behave as XON received", 0x48, "-", 0, True, True),
+    ("XON/XOFF both ways", 0x53, DCB.format(hnd=0x01, flow=0x43), 0, True, True),
+    ("no flow control", 0x53, DCB.format(hnd=0x01, flow=0x40), 0, True, True),
+    ("hardware flow control", 0x53, DCB.format(hnd=0x09, flow=0x80), 0, True, True),
+    ("no flow control again", 0x53, DCB.format(hnd=0x01, flow=0x40), 0, True, True),
+    ("transmit immediate", 0x44, "41", 0, False, True),
+    ("query COM status", 0x64, "-", 1, False, True),
+    ("query transmit status", 0x65, "-", 1, False, True),
+    ("query modem output", 0x66, "-", 1, False, True),
+    ("query modem input", 0x67, "-", 1, False, True),
+    ("query receive queue", 0x68, "-", 4, False, True),
+    ("query transmit queue", 0x69, "-", 4, False, True),
+    ("query COM error", 0x6D, "-", 2, False, True),
+    ("query COM event", 0x72, "-", 2, False, True),
+    ("query DCB", 0x73, "-", 11, False, True),
+    ("set enhanced mode off", 0x54, "0000000000000000", 0, False, True),
+    ("query enhanced mode", 0x74, "-", 8, False, True),
 ]
 
 
-def every_function(client, timed):
-    for what, function, parm, length, remote in FUNCTIONS:
+def every_function(client, timed, ser2net=False):
+    for what, function, parm, length, remote, on_ser2net in FUNCTIONS:
+        if ser2net and not on_ser2net:
+            continue
         rcs, total = [], 0.0
         for _ in range(2):
             rc, ms, _ = client.call(function, parm, length)
@@ -182,9 +187,51 @@ def every_function(client, timed):
             total += ms
             check(rc == 0 and ms <= ANSWER_MS, f"{what} ({function:02X}h): rc {rc}, {ms:.0f} ms")
         if timed and remote:
-            check(total <= 4 * ONE_WAY_MS + MARGIN_MS,
-                  f"{what}: the program's request took {total:.0f} ms, at most four one-way "
-                  f"delays ({4 * ONE_WAY_MS} ms) and a margin")
+            # ser2net leaves Nagle's algorithm on: of several answers it writes in pieces, the
+            # later ones wait for the first one's acknowledgement, a round trip more per call at
+            # most. The driver sent them all in one write all the same.
+            allowed = 4 if not (ser2net and function in (0x42, 0x62)) else 6
+            check(total <= allowed * ONE_WAY_MS + MARGIN_MS,
+                  f"{what}: the program's request took {total:.0f} ms, at most {allowed} "
+                  f"one-way delays ({allowed * ONE_WAY_MS} ms) and a margin")
+
+
+def ser2net_over(link, exe):
+    """The same timed run against ser2net in the server namespace, serving a socat pair."""
+    if shutil.which("ser2net") is None:
+        print("-- ser2net is not installed: its run over the slow link is left out")
+        return
+    served, peer = os.path.join(link.folder, "served"), os.path.join(link.folder, "peer")
+    link.start("socat", f"pty,raw,echo=0,link={served}", f"pty,raw,echo=0,link={peer}")
+    until = time.monotonic() + 10
+    while not (os.path.exists(served) and os.path.exists(peer)) and time.monotonic() < until:
+        time.sleep(0.02)
+    hold = os.open(peer, os.O_RDWR | os.O_NOCTTY)  # keeps socat's pair while ser2net comes and goes
+    try:
+        config = os.path.join(link.folder, "ser2net.yaml")
+        with open(config, "w") as f:
+            f.write("connection: &quorvel\n"
+                    f"  accepter: telnet(rfc2217),tcp,{HOST},{PORT + 1}\n"
+                    f"  connector: serialdev,{os.path.realpath(served)},9600n81,local\n")
+        link.start("ip", "netns", "exec", link.server, "ser2net", "-n", "-c", config, "-P",
+                   os.path.join(link.folder, "ser2net.pid"))
+        client = Client(link, exe, PORT + 1)
+        try:
+            rc = 1
+            until = time.monotonic() + 20
+            while rc != 0 and time.monotonic() < until:
+                rc, ms, _ = client.ask("open")
+                if rc != 0:
+                    time.sleep(0.2)
+            check(rc == 0, f"open ser2net over {ONE_WAY_MS} ms each way: rc {rc}")
+            print(f"-- ser2net, {ONE_WAY_MS} ms each way (no DTR, RTS or break on its "
+                  "pseudo-terminal)", flush=True)
+            every_function(client, timed=True, ser2net=True)
+            client.ask("close")
+        finally:
+            client.close()
+    finally:
+        os.close(hold)
 
 
 def main():
@@ -251,6 +298,8 @@ def main():
             client.ask("close")
         finally:
             client.close()
+
+        ser2net_over(link, exe)
 
     print(f"{len(failures) == 0 and 1 or 0} passed, {len(failures) and 1 or 0} failed")
     sys.exit(1 if failures else 0)
