@@ -219,6 +219,34 @@ TEST_F(RemotePortTest, DcbFlowControlMapsOntoTheOptionsValues) {
     EXPECT_TRUE(server_->rts);
 }
 
+// The program reads the block, edits one half in one dialog and sends it twice: the pair asks
+// for one thing, judged against what was read, not against what the first of the two did.
+TEST_F(RemotePortTest, HardwareFlowControlFromEitherDialogAsTheProgramSendsIt) {
+    struct Step {
+        const char* what;
+        std::uint8_t hndShake, flowReplace; // the block read, with one half edited
+        std::uint8_t flow;                  // the server's flow control afterwards
+        std::uint8_t readHndShake, readFlowReplace;
+    };
+    for (const Step& step : {
+             Step{"CTS dialog on", 0x09, 0x40, ctl::kFlowHardware, 0x09, 0x80},
+             Step{"CTS dialog off", 0x01, 0x80, ctl::kFlowNone, 0x01, 0x40},
+             Step{"RTS dialog on", 0x01, 0x80, ctl::kFlowHardware, 0x09, 0x80},
+             Step{"RTS dialog: RTS on", 0x09, 0x40, ctl::kFlowNone, 0x01, 0x40},
+         }) {
+        SCOPED_TRACE(step.what);
+        query(fn::kGetDcbInfo, 11);
+        EXPECT_EQ(set(fn::kSetDcbInfo, dcbPacket(step.hndShake, step.flowReplace)), kOk);
+        EXPECT_EQ(set(fn::kSetDcbInfo, dcbPacket(step.hndShake, step.flowReplace)), kOk);
+        EXPECT_EQ(server_->flow, step.flow);
+        const Bytes dcb = query(fn::kGetDcbInfo, 11);
+        EXPECT_EQ(dcb[4], step.readHndShake);
+        EXPECT_EQ(dcb[5], step.readFlowReplace);
+        sent();
+    }
+    EXPECT_TRUE(server_->rts);
+}
+
 TEST_F(RemotePortTest, DcbRefusesWhatTheOptionCannotCarry) {
     // Hardware buffering, a trigger level, no read timeout mode.
     for (const std::uint8_t timeouts : {0x12, 0x42, 0x82, 0x00}) {

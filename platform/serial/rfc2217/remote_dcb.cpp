@@ -37,21 +37,33 @@ bool dcbCarried(const DcbInfo& d) {
 // its DSR, DCD and DTR handshakes (13 to 19) unanswered or refuse them, so what only those could
 // carry is refused here. Hardware flow control couples the two halves, as Linux's CRTSCTS does:
 // asking for either the CTS output handshake or the RTS input handshake switches it on (and it
-// reads back with both), dropping either switches it off.
+// reads back with both), dropping either switches it off (see hardwareMeant).
 struct FlowSetting {
     bool valid = false;
     std::uint8_t value = ctl::kFlowNone;
 };
 
-FlowSetting flowOf(const DcbInfo& d, bool hardwareNow) {
+// Whether hardware flow control is meant: a request that changes either half switches both
+// (on from off, off from on), judged against the block last reported by 73h, which is what the
+// program's dialogs read and edit; the program issues every request twice, and against the
+// port's state the second of a pair would switch the first back. Without a report, the port's
+// state is the reference. The termios driver judges the same way.
+bool hardwareMeant(const DcbInfo& d, const DcbInfo& base, bool hardwareNow) {
+    const auto cts = [](const DcbInfo& b) { return (b.fbCtlHndShake & hndshake::kCtsOutput) != 0; };
+    const auto rtsIn = [](const DcbInfo& b) {
+        return (b.fbFlowReplace & flow::kRtsModeMask) == flow::kRtsInputHandshake;
+    };
+    const bool changed = cts(d) != cts(base) || rtsIn(d) != rtsIn(base);
+    return changed ? !(cts(base) && rtsIn(base)) : hardwareNow;
+}
+
+FlowSetting flowOf(const DcbInfo& d, const DcbInfo& base, bool hardwareNow) {
     const bool xonTx = (d.fbFlowReplace & flow::kAutoTransmit) != 0;
     const bool xonRx = (d.fbFlowReplace & flow::kAutoReceive) != 0;
-    const bool cts = (d.fbCtlHndShake & hndshake::kCtsOutput) != 0;
     const bool dsr = (d.fbCtlHndShake & hndshake::kDsrOutput) != 0;
     const bool dcd = (d.fbCtlHndShake & hndshake::kDcdOutput) != 0;
-    const bool rtsIn = (d.fbFlowReplace & flow::kRtsModeMask) == flow::kRtsInputHandshake;
     const bool dtrIn = (d.fbCtlHndShake & hndshake::kDtrModeMask) == hndshake::kDtrInputHandshake;
-    const bool hardware = hardwareNow ? cts && rtsIn : cts || rtsIn;
+    const bool hardware = hardwareMeant(d, base, hardwareNow);
     if (dsr || dcd || dtrIn || xonTx != xonRx || (hardware && xonTx)) {
         return {};
     }
@@ -79,7 +91,7 @@ DcbInfo coupled(DcbInfo d, std::uint8_t flowValue) {
 } // namespace
 
 std::uint32_t RemotePort::handle(On<fn::kSetDcbInfo>, const DcbPacket& parm) {
-    const FlowSetting f = flowOf(parm.dcb, flow_ == ctl::kFlowHardware);
+    const FlowSetting f = flowOf(parm.dcb, reported_.value_or(dcb_), flow_ == ctl::kFlowHardware);
     if (!dcbCarried(parm.dcb) || !f.valid) {
         return kInvalidParameter; // nothing sent
     }
@@ -148,6 +160,7 @@ std::uint32_t RemotePort::handle(On<fn::kSetDcbInfo>, const DcbPacket& parm) {
 
 std::uint32_t RemotePort::handle(On<fn::kGetDcbInfo>, DcbPacket& out) {
     out = DcbPacket{dcb_, dcbFiller_};
+    reported_ = dcb_;
     return kOk;
 }
 

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 namespace qpm::serial::rfc2217 {
@@ -85,6 +86,7 @@ class RemotePort final : public Port {
     std::shared_ptr<Clock> clock_; // declared first: it outlives the session
     std::unique_ptr<Session> session_;
     DcbInfo dcb_;
+    std::optional<DcbInfo> reported_; // the block as 73h last reported it
     std::uint8_t dcbFiller_ = 0;
     std::uint8_t outputs_ = modem_out::kDtr | modem_out::kRts;
     std::uint8_t flow_; // the SET-CONTROL flow value in force: 1, 2 or 3
