@@ -1,6 +1,8 @@
 #include "launcher/port_uri.h"
 
 #include "dos/com_name.h"
+#include "serial/hex.h"
+#include "serial/packets.h"
 
 #include <algorithm>
 #include <charconv>
@@ -46,34 +48,69 @@ std::optional<std::uint32_t> wholeNumber(std::string_view text, int base) {
     return value;
 }
 
-// `fail=` rules: FN in hex with an optional `h`, RC in decimal, 31 when left out.
+// One `fail=` rule, FN[:RC][@odd|@even]: FN a category-1 function the drivers know, in hex with
+// an optional `h`; RC in decimal, 31 when left out; every call, or only the odd or even ones.
+std::optional<std::string> parseFailRule(std::string_view rule, serial::sim::FailRule& parsed) {
+    using Calls = serial::sim::FailRule::Calls;
+    const auto at = rule.find('@');
+    if (at != std::string_view::npos) {
+        const std::string_view calls = rule.substr(at + 1);
+        if (calls == "odd") {
+            parsed.calls = Calls::kOdd;
+        } else if (calls == "even") {
+            parsed.calls = Calls::kEven;
+        } else {
+            return "bad " + quoted(rule.substr(at)) + " in fail= (@odd or @even)";
+        }
+        rule = rule.substr(0, at);
+    }
+    const auto colon = rule.find(':');
+    std::string_view function = rule.substr(0, colon);
+    if (!function.empty() && (function.back() == 'h' || function.back() == 'H')) {
+        function.remove_suffix(1);
+    }
+    const auto code = wholeNumber(function, 16);
+    if (function.size() > 2 || !code) {
+        return "bad function " + quoted(rule.substr(0, colon)) +
+               " in fail= (two hex digits, e.g. 62h)";
+    }
+    parsed.function = static_cast<std::uint8_t>(*code);
+    if (serial::layoutOf(parsed.function) == nullptr) {
+        return "unknown function " + quoted(rule.substr(0, colon)) +
+               " in fail= (a function of category 1, e.g. 62h)";
+    }
+    if (colon != std::string_view::npos) {
+        const std::string_view rcText = rule.substr(colon + 1);
+        const auto rc = wholeNumber(rcText, 10);
+        if (!rc || *rc == 0 || *rc > 65535) {
+            return "bad return code " + quoted(rcText) + " in fail= (1 to 65535)";
+        }
+        parsed.rc = *rc;
+    }
+    return std::nullopt;
+}
+
+// `fail=` rules, comma-separated. A function is named once, or twice as FN@odd and FN@even.
 std::optional<std::string> parseFailRules(std::string_view list,
                                           std::vector<serial::sim::FailRule>& rules) {
+    using Calls = serial::sim::FailRule::Calls;
     if (list.empty()) {
         return "fail= needs at least one function, e.g. fail=62h";
     }
     while (true) {
         const auto comma = list.find(',');
-        const std::string_view rule = list.substr(0, comma);
-        const auto colon = rule.find(':');
-        std::string_view function = rule.substr(0, colon);
-        if (!function.empty() && (function.back() == 'h' || function.back() == 'H')) {
-            function.remove_suffix(1);
-        }
-        const auto code = wholeNumber(function, 16);
-        if (function.size() > 2 || !code) {
-            return "bad function " + quoted(rule.substr(0, colon)) +
-                   " in fail= (two hex digits, e.g. 62h)";
-        }
         serial::sim::FailRule parsed;
-        parsed.function = static_cast<std::uint8_t>(*code);
-        if (colon != std::string_view::npos) {
-            const std::string_view rcText = rule.substr(colon + 1);
-            const auto rc = wholeNumber(rcText, 10);
-            if (!rc || *rc == 0 || *rc > 65535) {
-                return "bad return code " + quoted(rcText) + " in fail= (1 to 65535)";
+        if (auto error = parseFailRule(list.substr(0, comma), parsed)) {
+            return error;
+        }
+        for (const serial::sim::FailRule& earlier : rules) {
+            if (earlier.function == parsed.function &&
+                (earlier.calls == Calls::kEvery || parsed.calls == Calls::kEvery ||
+                 earlier.calls == parsed.calls)) {
+                const std::string fn = serial::hexCode(parsed.function) + "h";
+                return "function " + fn + " is given twice in fail= (twice only as " + fn +
+                       "@odd and " + fn + "@even)";
             }
-            parsed.rc = *rc;
         }
         rules.push_back(parsed);
         if (comma == std::string_view::npos) {
@@ -248,6 +285,7 @@ std::string formatPortUri(const PortUri& uri) {
             if (uri.sim.fails[i].rc != serial::kDeviceFailure) {
                 rules += ":" + std::to_string(uri.sim.fails[i].rc);
             }
+            rules += serial::sim::callsSuffix(uri.sim.fails[i].calls);
         }
         param(rules);
     }

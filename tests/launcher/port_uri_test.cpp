@@ -45,9 +45,13 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"None", "none", "none"}, GoodCase{"Loopback", "sim?loop", "sim?loop"},
         GoodCase{"Peer", "sim?peer=COM2", "sim?peer=COM2"}, GoodCase{"Unplugged", "sim", "sim"},
         GoodCase{"LoopWithOneFailure", "sim?loop&fail=62h", "sim?loop&fail=62h"},
-        GoodCase{"FailuresInAnyCaseBeforeThePeer", "sim?fail=62H:87,41h,7:5&peer=COM1",
-                 "sim?peer=COM1&fail=62h:87,41h,07h:5"},
+        GoodCase{"FailuresInAnyCaseBeforeThePeer", "sim?fail=62H:87,41h,4b:5&peer=COM1",
+                 "sim?peer=COM1&fail=62h:87,41h,4Bh:5"},
         GoodCase{"DefaultReturnCodeLeftOut", "sim?loop&fail=62h:31", "sim?loop&fail=62h"},
+        GoodCase{"OddAndEvenCallsWithCodesOfTheirOwn", "sim?loop&fail=61h:31@odd,61h:87@even",
+                 "sim?loop&fail=61h@odd,61h:87@even"},
+        GoodCase{"OddAndEvenOfDifferentFunctions", "sim?loop&fail=44h@even,41h@odd",
+                 "sim?loop&fail=44h@even,41h@odd"},
         GoodCase{"TtyPath", "tty:/dev/ttyUSB0", "tty:/dev/ttyUSB0"},
         GoodCase{"BareAbsolutePath", "/dev/pts/3", "tty:/dev/pts/3"},
         GoodCase{"Rfc2217HostName", "rfc2217://localhost:2217", "rfc2217://localhost:2217"},
@@ -65,6 +69,14 @@ TEST(PortUri, CarriesTheFieldsTheDevicesNeed) {
     EXPECT_EQ(sim.uri->sim.fails[0].rc, 87u);
     EXPECT_EQ(sim.uri->sim.fails[1].function, 0x41);
     EXPECT_EQ(sim.uri->sim.fails[1].rc, 31u);
+    EXPECT_EQ(sim.uri->sim.fails[1].calls, qpm::serial::sim::FailRule::Calls::kEvery);
+
+    const auto pair = parsePortUri("sim?loop&fail=61h:31@odd,61h:87@even");
+    ASSERT_TRUE(pair.uri);
+    ASSERT_EQ(pair.uri->sim.fails.size(), 2u);
+    EXPECT_EQ(pair.uri->sim.fails[0].calls, qpm::serial::sim::FailRule::Calls::kOdd);
+    EXPECT_EQ(pair.uri->sim.fails[1].calls, qpm::serial::sim::FailRule::Calls::kEven);
+    EXPECT_EQ(pair.uri->sim.fails[1].rc, 87u);
 
     const auto remote = parsePortUri("rfc2217://[fe80::1]:2217");
     ASSERT_TRUE(remote.uri);
@@ -140,6 +152,26 @@ INSTANTIATE_TEST_SUITE_P(
                 "bad return code \"99999999999\" in fail= (1 to 65535)"},
         BadCase{"FailTwice", "sim?fail=62h&fail=41h",
                 "fail= is given twice (list the functions in one fail=)"},
+        // Only the functions of category 1 the drivers know, each once, or twice as the odd
+        // and the even calls.
+        BadCase{"UnknownFunction", "sim?fail=FFh",
+                "unknown function \"FFh\" in fail= (a function of category 1, e.g. 62h)"},
+        BadCase{"FunctionZero", "sim?fail=00",
+                "unknown function \"00\" in fail= (a function of category 1, e.g. 62h)"},
+        BadCase{"FunctionTwice", "sim?fail=62h,62h",
+                "function 62h is given twice in fail= (twice only as 62h@odd and 62h@even)"},
+        BadCase{"EveryCallAndEvenCalls", "sim?fail=62h:87,62h@even",
+                "function 62h is given twice in fail= (twice only as 62h@odd and 62h@even)"},
+        BadCase{"OddCallsTwice", "sim?fail=4bh@odd,4Bh:5@odd",
+                "function 4Bh is given twice in fail= (twice only as 4Bh@odd and 4Bh@even)"},
+        BadCase{"OddEvenAndEveryCall", "sim?fail=62h@odd,62h@even,62h",
+                "function 62h is given twice in fail= (twice only as 62h@odd and 62h@even)"},
+        BadCase{"UnknownCalls", "sim?fail=62h@first", "bad \"@first\" in fail= (@odd or @even)"},
+        BadCase{"NoCallsAfterAt", "sim?fail=62h@", "bad \"@\" in fail= (@odd or @even)"},
+        BadCase{"ReturnCodeAfterCalls", "sim?fail=62h@odd:87",
+                "bad \"@odd:87\" in fail= (@odd or @even)"},
+        BadCase{"CallsWithoutFunction", "sim?fail=@odd",
+                "bad function \"\" in fail= (two hex digits, e.g. 62h)"},
         BadCase{"TtyWithoutPath", "tty:", "no device path after tty: (e.g. tty:/dev/ttyUSB0)"},
         BadCase{"Rfc2217WithoutPort", "rfc2217://localhost",
                 "rfc2217:// needs HOST:PORT, e.g. rfc2217://localhost:2217"},

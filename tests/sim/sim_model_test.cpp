@@ -447,6 +447,42 @@ TEST(SimBench, InjectedFailuresFillNoPacket) {
     EXPECT_EQ(rig.ask(3, fn::kGetBitRate, 2), "8025") << "other functions work; nothing changed";
 }
 
+// @odd and @even count the calls of each function on each port from the bench's start, across
+// sessions and whatever the calls answered; one function may carry both with codes of their own.
+TEST(SimBench, OddAndEvenFailuresCountTheCallsOfEachFunctionOnEachPort) {
+    using Calls = sim::FailRule::Calls;
+    auto options = Rig::defaults();
+    options[2].fails = {{fn::kGetBitRate, kDeviceFailure, Calls::kOdd},
+                        {fn::kGetBitRate, kInvalidParameter, Calls::kEven},
+                        {fn::kTransmitImmediate, kDeviceFailure, Calls::kEven}};
+    options[0].fails = {{fn::kGetBitRate, kDeviceFailure, Calls::kEven}};
+    Rig rig(options);
+    auto rates = [&](int n, int calls) {
+        std::vector<std::uint32_t> answers;
+        for (int i = 0; i < calls; ++i) {
+            Bytes data(2, 0xA5);
+            answers.push_back(rig.port(n).ioctl(fn::kGetBitRate, {}, data));
+            EXPECT_EQ(hexOrDash(data), answers.back() == kOk ? "8025" : "a5a5");
+        }
+        return answers;
+    };
+    rig.open(3);
+    rig.open(1);
+    using Rcs = std::vector<std::uint32_t>;
+    EXPECT_EQ(rates(3, 3), (Rcs{kDeviceFailure, kInvalidParameter, kDeviceFailure}));
+    EXPECT_EQ(rates(1, 3), (Rcs{kOk, kDeviceFailure, kOk}));
+    rig.close(3);
+    rig.open(3);
+    EXPECT_EQ(rates(3, 1), (Rcs{kInvalidParameter})) << "the 4th call, after a reopening";
+    // 44h, issued once per press, fails on every other press; its count is its own.
+    Rcs presses;
+    for (int i = 0; i < 4; ++i) {
+        presses.push_back(rig.tell(3, fn::kTransmitImmediate, "41000000"));
+    }
+    EXPECT_EQ(presses, (Rcs{kOk, kDeviceFailure, kOk, kDeviceFailure}));
+    EXPECT_EQ(rig.received(3), 2);
+}
+
 TEST(SimBench, StateOutlivesTheSession) {
     Rig rig;
     rig.open(1);

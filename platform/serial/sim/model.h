@@ -35,6 +35,7 @@ struct SimPort {
     std::array<std::uint8_t, 3> enhancedFiller{};
     std::uint32_t enhancedReserved = 0;
 
+    std::array<std::uint64_t, 256> calls{}; // requests of each function so far, for FailRule
     int sessions = 0;
     bool dtr = false;
     bool rts = false;

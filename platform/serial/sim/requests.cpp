@@ -8,8 +8,9 @@ namespace qpm::serial::sim {
 
 std::uint32_t Model::request(SimPort& port, std::uint8_t function,
                              std::span<const std::uint8_t> parm, std::span<std::uint8_t> data) {
+    const std::uint64_t call = ++port.calls[function];
     for (const FailRule& rule : port.options.fails) {
-        if (rule.function == function) {
+        if (rule.function == function && rule.failsCall(call)) {
             return rule.rc;
         }
     }

@@ -7,14 +7,28 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace qpm::serial::sim {
 
+// Calls of a function are counted per port from the bench's start: the 1st, 3rd, 5th... are odd.
+// A request issued twice by the device request convention thus meets @odd first and @even second.
 struct FailRule {
-    std::uint8_t function = 0;         // every call of this function fails ...
-    std::uint32_t rc = kDeviceFailure; // ... with this return code, and fills no packet
+    enum class Calls { kEvery, kOdd, kEven };
+    std::uint8_t function = 0;         // the calls of this function ...
+    std::uint32_t rc = kDeviceFailure; // ... fail with this return code, and fill no packet:
+    Calls calls = Calls::kEvery;       // all of them, or only the odd or the even ones
+
+    bool failsCall(std::uint64_t call) const {
+        return calls == Calls::kEvery || (call % 2 == 1) == (calls == Calls::kOdd);
+    }
 };
+
+// How a port URI's fail= writes the calls a rule fails: "", "@odd" or "@even".
+constexpr std::string_view callsSuffix(FailRule::Calls calls) {
+    return calls == FailRule::Calls::kOdd ? "@odd" : calls == FailRule::Calls::kEven ? "@even" : "";
+}
 
 struct Options {
     enum class Wiring { kUnplugged, kPeer, kLoop };
