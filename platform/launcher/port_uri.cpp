@@ -30,8 +30,13 @@ PortUriResult success(PortUri uri) {
     return {std::move(uri), {}};
 }
 
+// Appended, not `"\"" + std::string(text)`: GCC 12 at -O3 warns falsely of an overlapping copy
+// in that form (-Wrestrict).
 std::string quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    std::string out = "\"";
+    out += text;
+    out += '"';
+    return out;
 }
 
 // A whole-text unsigned number in `base`, or nothing.
@@ -281,9 +286,13 @@ std::string formatPortUri(const PortUri& uri) {
         for (std::size_t i = 0; i < uri.sim.fails.size(); ++i) {
             char function[8];
             std::snprintf(function, sizeof function, "%02Xh", uri.sim.fails[i].function);
-            rules += (i ? "," : "") + std::string(function);
+            if (i != 0) {
+                rules += ',';
+            }
+            rules += function;
             if (uri.sim.fails[i].rc != serial::kDeviceFailure) {
-                rules += ":" + std::to_string(uri.sim.fails[i].rc);
+                rules += ':';
+                rules += std::to_string(uri.sim.fails[i].rc);
             }
             rules += serial::sim::callsSuffix(uri.sim.fails[i].calls);
         }

@@ -59,7 +59,8 @@ class DialogStepsTest : public ProgramTest {
             std::string line = "checked";
             for (const std::uint16_t id : ids) {
                 if (control(id).checked) {
-                    line += " " + std::to_string(id);
+                    line += ' ';
+                    line += std::to_string(id);
                 }
             }
             fe.events.push_back(line);

@@ -68,7 +68,8 @@ const Member kCommEvent = {1054,
 std::string expectedMarks(const Member& m, unsigned value) {
     std::string line = "checked";
     for (std::size_t i = 0; i < m.rows.size(); ++i) {
-        line += " " + std::to_string((value >> i) & 1U ? m.rows[i].whenSet : m.rows[i].whenClear);
+        line += ' ';
+        line += std::to_string((value >> i) & 1U ? m.rows[i].whenSet : m.rows[i].whenClear);
     }
     return line;
 }

@@ -126,7 +126,7 @@ TEST_F(QtFrontEndTest, AcceleratorKeysReachTheProgramAsCommands) {
         .then([this] { driver.pressKey(Qt::Key_Delete, Qt::ShiftModifier); })
         .then([this] { driver.pressKey(Qt::Key_Delete); });
     EXPECT_EQ(TinyProgram::run(), kExitCode);
-    const std::string accel = " " + std::to_string(CMDSRC_ACCELERATOR);
+    const std::string accel = std::string(" ").append(std::to_string(CMDSRC_ACCELERATOR));
     EXPECT_THAT(TinyProgram::log, ElementsAre("command 1070" + accel, "command 1071" + accel,
                                               "command 1072" + accel));
 }
@@ -150,7 +150,7 @@ TEST_F(QtFrontEndTest, RadioButtonsShowOnlyTheMarksTheManagerSets) {
               },
               [this] { EXPECT_TRUE(checkedOnScreen(kAutoNo)); }});
     EXPECT_EQ(TinyProgram::run(), kExitCode);
-    const std::string clicked = " " + std::to_string(BN_CLICKED);
+    const std::string clicked = std::string(" ").append(std::to_string(BN_CLICKED));
     EXPECT_THAT(TinyProgram::log, Contains("control 206" + clicked));
     EXPECT_THAT(TinyProgram::log, Contains("control 208" + clicked));
 }

@@ -85,7 +85,8 @@ TEST(Soak, RandomOperatorActionsLeaveThePortsAsTheModelPredicts) {
     EXPECT_GE(watch.requests, kActions / 10);
     std::string shown;
     for (const auto& [id, times] : op.dialogsShown) {
-        shown += " " + std::to_string(id) + "x" + std::to_string(times);
+        shown += ' ';
+        shown += std::to_string(id) + "x" + std::to_string(times);
     }
     RecordProperty("dialogs", shown);
     std::printf("soak: %d actions, %d requests, %d boxes, dialogs shown:%s\n", op.made,

@@ -116,7 +116,13 @@ class FakeFrontEnd : public qpm::win::FrontEnd {
     }
 
   private:
-    static std::string quoted(std::string_view text) { return "\"" + std::string{text} + "\""; }
+    // Appended: GCC 12 at -O3 warns falsely of an overlapping copy in `"\"" + std::string{text}`.
+    static std::string quoted(std::string_view text) {
+        std::string out = "\"";
+        out += text;
+        out += '"';
+        return out;
+    }
 };
 
 // A surface that records every fill as "fill L B R T COLOUR".

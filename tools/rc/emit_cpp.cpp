@@ -36,9 +36,19 @@ std::string hex32(std::uint32_t value) {
     return text;
 }
 
+// Appended piece by piece: GCC 12 at -O3 takes `"{" + std::to_string(...)` for an overlapping
+// copy (-Wrestrict), a false warning that would fail a Release build.
 std::string boxText(const qpm::res::Box& box) {
-    return "{" + std::to_string(box.x) + ", " + std::to_string(box.y) + ", " +
-           std::to_string(box.cx) + ", " + std::to_string(box.cy) + "}";
+    std::string text = "{";
+    text += std::to_string(box.x);
+    text += ", ";
+    text += std::to_string(box.y);
+    text += ", ";
+    text += std::to_string(box.cx);
+    text += ", ";
+    text += std::to_string(box.cy);
+    text += "}";
+    return text;
 }
 
 std::string_view kindName(ControlKind kind) {
