@@ -175,13 +175,41 @@ def cell(text):
     return text.replace("|", "\\|")
 
 
-def markdown(reports):
+def versions(build):
+    """What the runs ran on, as far as it can be told here."""
+    found = []
+    try:
+        out = subprocess.run(["/usr/sbin/ser2net", "-v"], capture_output=True, text=True).stdout
+        found.append("ser2net " + out.split()[-1])
+    except (OSError, IndexError):
+        pass
+    try:
+        out = subprocess.run(["/usr/bin/python3", "-c", "import serial; print(serial.__version__)"],
+                             capture_output=True, text=True).stdout.strip()
+        found.append("pyserial " + out)
+    except OSError:
+        pass
+    found.append("host kernel " + os.uname().release)
+    console = os.path.join(build, "tests", "tty", "qemu-work", "console.log")
+    try:
+        with open(console, errors="replace") as f:
+            for line in f:
+                if "QV-BEGIN Linux version " in line:
+                    found.append("guest kernel " + line.split("Linux version ")[1].split()[0])
+                    break
+    except OSError:
+        pass
+    return found
+
+
+def markdown(reports, found):
     lines = [
         "# What each serial driver really honours",
         "",
         "Made by `scripts/capabilities.py` from real runs of `quorvel --probe` on the ports this",
         "machine can reach; do not edit by hand. Each run reads every setting, tries legal values",
         "for every settable function, each followed by its query, and puts every setting back.",
+        "Ran on: " + ", ".join(found) + ".",
         "",
         "| verdict | meaning |",
         "|---|---|",
@@ -289,7 +317,7 @@ def main():
         if "error" in r:
             print("capabilities: %s not run: %s" % (key, r["error"]), file=sys.stderr)
     with open(args.out, "w") as f:
-        f.write(markdown(reports))
+        f.write(markdown(reports, versions(build)))
     print("wrote", args.out, file=sys.stderr)
     return 0
 
