@@ -78,6 +78,11 @@ int runProbeCommand(std::span<const std::string_view> args, const WithPorts& wit
         return kExitUsage;
     }
     const ProbeOptions& options = *parsed.options;
+    // A report that could not be written is found out before the port is touched.
+    if (options.json && *options.json != "-" && !std::ofstream(*options.json)) {
+        err << "quorvel: --json " << *options.json << ": cannot write\n";
+        return kExitUsage;
+    }
     if (options.targets.size() == 1) {
         return probeOne(options, withPorts, out, err);
     }

@@ -226,6 +226,9 @@ def usage():
     check(r.returncode == 2, "usage: exit 2")
     check(r.stderr == "quorvel: --probe: --peer and --loop exclude each other\n",
           "usage: one line: " + r.stderr)
+    r = probe("COM3", "--json", "/nonexistent/report.json")
+    check(r.returncode == 2 and r.stdout == "",
+          "an unwritable report is bad usage, found before the port is probed")
     r = subprocess.run([QUORVEL, "--help"], capture_output=True, text=True)
     check("quorvel --probe COMn|URI..." in r.stdout, "--help names --probe")
 
