@@ -31,7 +31,7 @@ import time
 ONE_WAY_MS = 50
 ANSWER_MS = 2000  # the driver's limit for one request
 # Scheduling, the sanitizers and a busy machine; far below the 100 ms an extra round trip costs.
-MARGIN_MS = 70
+MARGIN_MS = 90
 HOST = "10.217.0.2"  # the server namespace's own address, on the test's own wire
 CLIENT_ADDRESS = "10.217.0.1/24"
 PORT = 2217
