@@ -68,7 +68,11 @@ if [[ ! -s "$kernel/vmlinuz" || ! -s "$kernel/modules.order" ]]; then
   [[ -n "$package" ]] || { apt-get update -qq >/dev/null 2>&1 || true; package=$(depends_on); }
   [[ -n "$package" ]] || skip "no linux-image-amd64 package to be had"
   rm -rf "$kernel" "$work/unpacked" "$work"/*.deb
-  (cd "$work" && apt-get download -qq "$package" >/dev/null 2>&1) || skip "cannot download $package"
+  # Stale package lists name a version the archive no longer has: refresh them once and retry.
+  (cd "$work" && apt-get download -qq "$package" >/dev/null 2>&1) ||
+    { apt-get update -qq >/dev/null 2>&1 || true; package=$(depends_on)
+      (cd "$work" && apt-get download -qq "$package" >/dev/null 2>&1); } ||
+    skip "cannot download $package"
   dpkg-deb -x "$work"/*.deb "$work/unpacked"
   mkdir -p "$kernel/modules"
   cp "$work"/unpacked/boot/vmlinuz-* "$kernel/vmlinuz"
