@@ -198,7 +198,7 @@ void runAll(std::vector<Child>& children, std::ostream& out) {
 }
 
 std::string cell(const std::string& text, std::size_t width) {
-    return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
+    return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
 }
 
 } // namespace
@@ -246,23 +246,31 @@ int probeLab(const ProbeOptions& options, std::ostream& out, std::ostream& err) 
     for (const Child& c : children) {
         width = std::max(width, c.target.size());
     }
-    out << "Summary of " << children.size() << " ports\n" << cell("Port", width + 1);
+    // Each count under its heading, right-aligned, two spaces apart.
+    auto number = [&out](int n, const std::string& heading) {
+        const std::string text = std::to_string(n);
+        out << "  " << std::string(heading.size() - std::min(heading.size(), text.size()), ' ')
+            << text;
+    };
+    out << "Summary of " << children.size() << " ports\n" << cell("Port", width);
     for (Verdict v : kColumns) {
-        out << verdictText(v) << " | ";
+        out << "  " << verdictText(v);
     }
-    out << "not restored | exit\n";
+    out << "  not restored  exit\n";
     bool found = false, unprobed = false;
     for (const Child& c : children) {
         Counts counts;
-        out << cell(c.target, width + 1);
+        out << cell(c.target, width);
         if (readCounts(c.json, counts)) {
             for (Verdict v : kColumns) {
-                out << counts.byVerdict[static_cast<int>(v)] << " | ";
+                number(counts.byVerdict[static_cast<int>(v)], verdictText(v));
             }
-            out << counts.notRestored << " | " << c.status << "\n";
+            number(counts.notRestored, "not restored");
+            number(c.status, "exit");
+            out << "\n";
         } else {
-            out << "no result: " << (c.problem.empty() ? "the child wrote no report" : c.problem)
-                << " | exit " << c.status << "\n";
+            out << "  no result: " << (c.problem.empty() ? "the child wrote no report" : c.problem)
+                << "  exit " << c.status << "\n";
         }
         found = found || c.status == kExitFound;
         unprobed = unprobed || (c.status != kExitClean && c.status != kExitFound);

@@ -132,8 +132,9 @@ def lab(tmp):
           (r.returncode, r.stderr[-400:]))
     for target in ("sim?loop", "tty:" + a.path, "tty:" + b.path):
         check("== " + target + "\n" in r.stdout, "lab: a table for " + target)
-    summary = r.stdout[r.stdout.index("Summary of 4 ports"):]
-    check(summary.count(" | 0\n") == 3, "lab: three ports probed clean:\n" + summary)
+    summary = r.stdout[r.stdout.index("Summary of 4 ports"):].splitlines()[2:]
+    check(len(summary) == 4 and sum(line.endswith("  0") for line in summary) == 3,
+          "lab: three ports probed clean:\n" + "\n".join(summary))
     check("rc 31" in r.stdout, "lab: the unreachable port's open failed with 31")
     reports = json_file(out)["ports"]
     check(len(reports) == 4 and all(rep["port"] == "COM1" for rep in reports),
