@@ -17,6 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -46,6 +52,30 @@ inline bool needsLineHardware(std::uint8_t function) {
         }
     }
     return false;
+}
+
+// Carries out one request in a child process, so that a request that blocks cannot hold the
+// test: true when it answered RC within LIMIT.
+inline bool answersWithin(Port& port, std::uint8_t function, const Bytes& parm, std::uint32_t rc,
+                          std::chrono::milliseconds limit) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(port.ioctl(function, parm, {}) == rc ? 0 : 1);
+    }
+    if (child < 0) {
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return false;
+        }
+        ::poll(nullptr, 0, 10);
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 template <class Driver> class DriverContract : public ::testing::Test {
@@ -266,10 +296,30 @@ TYPED_TEST_P(DriverContract, ModemLoopbackFollowsOutputs) {
     }
 }
 
+// Transmit-immediately never blocks the program: with the write timeout infinite and the
+// transmitter held as if XOFF were received, 44h queues its byte and returns; the write timeout
+// is for the data the program writes. The port goes on working once the hold ends.
+TYPED_TEST_P(DriverContract, TransmitImmediateNeverWaitsEvenHeldWithAnInfiniteWriteTimeout) {
+    DcbInfo d = this->dcb();
+    const DcbInfo before = d;
+    d.fbTimeout |= timeout::kWriteInfinite;
+    ASSERT_EQ(this->setDcb(d), kOk);
+    ASSERT_EQ(this->set(fn::kStopTransmit, {}), kOk);
+    // A few seconds stand for "at once" on a loaded machine; a blocked request never answers.
+    EXPECT_TRUE(answersWithin(*this->port_, fn::kTransmitImmediate, {0x41, 0, 0, 0}, kOk,
+                              std::chrono::seconds(5)));
+    EXPECT_EQ(this->set(fn::kTransmitImmediate, {0x42, 0, 0, 0}), kOk);
+    EXPECT_EQ(this->set(fn::kStartTransmit, {}), kOk);
+    EXPECT_EQ(this->set(fn::kTransmitImmediate, {0x43, 0, 0, 0}), kOk);
+    EXPECT_EQ(this->setDcb(before), kOk);
+    this->query(fn::kGetBitRate, BitRate::kSize);
+}
+
 REGISTER_TYPED_TEST_SUITE_P(DriverContract, BitRateRoundTrips, ExtendedBitRateSetsWholeRate,
                             LineControlRoundTrips, DcbRoundTripsAtBothLengths,
                             TooShortPacketsAreRefusedAndUntouched, UnknownFunctionsAreRefused,
                             NeverWritesPastTheDataLength, RefusedValuesChangeNothing,
-                            ModemControlTwiceAnswersTheErrorWord, ModemLoopbackFollowsOutputs);
+                            ModemControlTwiceAnswersTheErrorWord, ModemLoopbackFollowsOutputs,
+                            TransmitImmediateNeverWaitsEvenHeldWithAnInfiniteWriteTimeout);
 
 } // namespace qpm::serial::contract

@@ -2,31 +2,17 @@
 // flood the connection with bytes that carry no answer, during the open and after it, and a
 // resolver that never answers. These run on the machine's clock against real sockets, so each
 // bound is measured and asserted with a margin.
+#include "rfc2217/flood_server.h"
+#include "rfc2217/private_namespace.h"
 #include "serial/packets.h"
 #include "serial/rfc2217/rfc2217.h"
-#include "serial/rfc2217/telnet.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <arpa/inet.h>
-#include <atomic>
-#include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <fcntl.h>
 #include <fstream>
-#include <net/if.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sched.h>
 #include <string>
-#include <sys/ioctl.h>
-#include <sys/mount.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace qpm::serial::rfc2217 {
@@ -34,7 +20,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
-using telnet::kIac;
+using testing::FloodServer;
+using testing::inPrivateNamespaces;
 
 // Short limits keep the tests quick; the margin covers a loaded machine and the sanitizers.
 constexpr Timing kTiming{Millis(800), Millis(400)};
@@ -43,121 +30,6 @@ constexpr Millis kMargin{500};
 Millis since(Clock::time_point start) {
     return std::chrono::duration_cast<Millis>(Clock::now() - start);
 }
-
-// A server on the loopback that floods its one client with bytes that answer nothing: NOPs, or
-// data that is all escaped 0xFF. With `negotiate` it first accepts the option and answers the
-// open's flow control request, so the flood meets requests; without, it meets the open.
-class FloodServer {
-  public:
-    enum class Flood { kNop, kEscapedData, kDeaf }; // kDeaf: sends nothing, reads nothing
-
-    FloodServer(Flood flood, bool negotiate) : flood_(flood), negotiate_(negotiate) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        // A small window, so that a client that is not read from fills it soon.
-        const int small = 4096;
-        ::setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof a;
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), size) != 0 ||
-            ::listen(listener_, 1) != 0 ||
-            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &size) != 0) {
-            return;
-        }
-        port_ = ntohs(a.sin_port);
-        thread_ = std::thread([this] { run(); });
-    }
-    ~FloodServer() {
-        stop_ = true;
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-        ::close(listener_);
-    }
-    std::uint16_t port() const { return port_; }
-
-  private:
-    void run() {
-        pollfd p{listener_, POLLIN, 0};
-        if (::poll(&p, 1, 5000) <= 0) {
-            return;
-        }
-        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
-            return;
-        }
-        if (!negotiate_ || acceptOption(fd)) {
-            pour(fd);
-        }
-        ::close(fd);
-    }
-
-    // Accepts what the driver offers, and answers the open's SET-CONTROL once it has come.
-    static bool acceptOption(int fd) {
-        const Bytes hello = {
-            kIac, telnet::kDo,   telnet::kComPort, kIac, telnet::kDo, telnet::kBinary,
-            kIac, telnet::kWill, telnet::kBinary,  kIac, telnet::kDo, telnet::kSuppressGoAhead};
-        if (::send(fd, hello.data(), hello.size(), MSG_NOSIGNAL) < 0) {
-            return false;
-        }
-        const Bytes flowRequest = {kIac, telnet::kSb, telnet::kComPort, 5, 1, kIac, telnet::kSe};
-        Bytes seen;
-        const auto until = Clock::now() + std::chrono::seconds(5);
-        while (Clock::now() < until) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0) {
-                continue;
-            }
-            std::uint8_t buffer[256];
-            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0) {
-                return false;
-            }
-            seen.insert(seen.end(), buffer, buffer + n);
-            if (std::search(seen.begin(), seen.end(), flowRequest.begin(), flowRequest.end()) !=
-                seen.end()) {
-                const Bytes answer = {kIac, telnet::kSb, telnet::kComPort, 105,
-                                      1,    kIac,        telnet::kSe};
-                return ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL) > 0;
-            }
-        }
-        return false;
-    }
-
-    // Floods until the client leaves or the test ends, at most 20 s.
-    void pour(int fd) {
-        if (flood_ == Flood::kDeaf) {
-            while (!stop_) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            return;
-        }
-        const Bytes unit = flood_ == Flood::kNop ? Bytes{kIac, telnet::kNop} : Bytes{kIac, kIac};
-        Bytes chunk;
-        while (chunk.size() < 4096) {
-            chunk.insert(chunk.end(), unit.begin(), unit.end());
-        }
-        const auto until = Clock::now() + std::chrono::seconds(20);
-        while (!stop_ && Clock::now() < until) {
-            pollfd p{fd, POLLOUT, 0};
-            if (::poll(&p, 1, 50) <= 0) {
-                continue;
-            }
-            if (::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0 &&
-                errno != EAGAIN) {
-                return;
-            }
-        }
-    }
-
-    Flood flood_;
-    bool negotiate_;
-    int listener_ = -1;
-    std::uint16_t port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
 
 std::unique_ptr<Device> deviceOn(std::uint16_t port) {
     return makeDevice("127.0.0.1", port, systemClock(), kTiming);
@@ -204,93 +76,17 @@ TEST(BoundedWaits, AFloodAfterTheOpenEndsEachRequestAtItsAnswerTime) {
 
 // ---- A resolver that never answers ----------------------------------------------------------
 
-bool bringLoopbackUp() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    ifreq request{};
-    std::snprintf(request.ifr_name, sizeof request.ifr_name, "lo");
-    bool ok = ::ioctl(fd, SIOCGIFFLAGS, &request) == 0;
-    request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP);
-    ok = ok && ::ioctl(fd, SIOCSIFFLAGS, &request) == 0;
-    ::close(fd);
-    return ok;
-}
-
-// Runs `body` in a child with a network and mount namespace of its own (its loopback up) and
-// answers the one line it reports, or "skip WHY" where such namespaces cannot be made.
-std::string inPrivateNamespaces(std::string (*body)()) {
-    int pipe[2];
-    if (::pipe2(pipe, O_CLOEXEC) != 0) {
-        return "skip no pipe";
-    }
-    const pid_t child = ::fork();
-    if (child < 0) {
-        return "skip no fork";
-    }
-    if (child == 0) {
-        ::close(pipe[0]);
-        std::string line;
-        if (::unshare(CLONE_NEWNS | CLONE_NEWNET) != 0) {
-            line = "skip unshare(CLONE_NEWNS | CLONE_NEWNET) is not allowed here";
-        } else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                   !bringLoopbackUp()) {
-            line = "skip no private mounts or no loopback in the namespace";
-        } else {
-            line = body();
-        }
-        (void)!::write(pipe[1], line.data(), line.size());
-        ::_exit(0);
-    }
-    ::close(pipe[1]);
-    std::string line;
-    char buffer[256];
-    for (;;) {
-        pollfd p{pipe[0], POLLIN, 0};
-        if (::poll(&p, 1, 60000) <= 0) {
-            break;
-        }
-        const ssize_t n = ::read(pipe[0], buffer, sizeof buffer);
-        if (n <= 0) {
-            break;
-        }
-        line.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(pipe[0]);
-    ::waitpid(child, nullptr, 0);
-    return line;
-}
-
-// /etc/resolv.conf names a UDP socket on the namespace's loopback that takes every query and
-// answers none. Reports "RC MS QUERIES".
+// Reports "RC MS QUERIES".
 std::string lookUpWithADeafResolver() {
-    char dir[] = "/tmp/qv-resolver-XXXXXX";
-    if (::mkdtemp(dir) == nullptr) {
-        return "skip no temporary folder";
-    }
-    const std::string conf = std::string(dir) + "/resolv.conf";
-    std::ofstream(conf) << "nameserver 127.0.0.1\noptions timeout:5 attempts:2\n";
-    const bool mounted = ::mount(conf.c_str(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) == 0;
-    std::remove(conf.c_str());
-    ::rmdir(dir);
-    if (!mounted) {
-        return "skip cannot bind /etc/resolv.conf";
-    }
-    const int dns = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(53);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(dns, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        return "skip cannot bind 127.0.0.1:53 in the namespace";
+    testing::DeafResolver resolver;
+    if (!resolver.error().empty()) {
+        return "skip " + resolver.error();
     }
     const auto start = Clock::now();
     const OpenResult opened = makeDevice("lab.example.com", 2217, systemClock(), kTiming)->open();
     const long long took = since(start).count();
-    int queries = 0;
-    std::uint8_t buffer[512];
-    while (::recv(dns, buffer, sizeof buffer, MSG_DONTWAIT) > 0) {
-        ++queries;
-    }
-    return std::to_string(opened.rc) + " " + std::to_string(took) + " " + std::to_string(queries);
+    return std::to_string(opened.rc) + " " + std::to_string(took) + " " +
+           std::to_string(resolver.queries());
 }
 
 TEST(BoundedWaits, AHostNameLookupThatDoesNotFinishInTimeFailsTheOpenInTime) {
