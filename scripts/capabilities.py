@@ -202,6 +202,52 @@ def versions(build):
     return found
 
 
+def result_of(report, function, tried=None, name=None):
+    for row in report.get("rows", []):
+        if row["function"] == function and (tried is None or row["tried"] == tried) and \
+                (name is None or row["name"] == name):
+            return row["result"]
+    return None
+
+
+def served_terminal_claims(reports, key):
+    """Line and rate settings a server on a pseudo-terminal answers as honoured that the
+    terminal itself refuses (the pty column, same kernel): the server answered with what was
+    asked, not with what its terminal took, so no client can see it through the protocol."""
+    pty = reports.get("pty", {})
+    if "error" in pty:
+        return []
+    found = []
+    for row in reports[key].get("rows", []):
+        if row["function"] in ("41h", "42h", "43h") and row["result"] == "honoured" and \
+                result_of(pty, row["function"], row["tried"]) == "refused":
+            found.append("%s %s" % (row["function"], row["tried"]))
+    return found
+
+
+# What explains a finding, where the probe alone cannot tell: each remark stands only while the
+# run shows the finding it explains.
+REMARKS = {
+    "8250": [
+        (lambda r: result_of(r, "4Bh", name="break seen at the far end") == "claims but does not",
+         "QEMU's emulated 16550A carries the bytes back in loopback but no break, and raises no "
+         "modem status change there either (the event word stays 0000h after DTR and RTS "
+         "moved): the far end's rows speak of the emulation as much as of the 8250 driver, "
+         "which took both break requests (4Bh and 45h honoured)"),
+    ],
+    "ser2net": [
+        (lambda r: result_of(r, "46h", "DTR off") == "fails",
+         "on a pseudo-terminal, which has no modem lines, ser2net leaves every request to switch "
+         "DTR or RTS unanswered: each such step fails at the driver's bound of 2 s (hence the "
+         "time above), and DTR and RTS stay as the session had them"),
+        (lambda r: result_of(r, "45h", "off") == "refused",
+         "ser2net answers every break request on a pseudo-terminal, and the query before any "
+         "request, with \"break on\": so 45h is refused (the server says it kept break on), "
+         "and break reads on after the run"),
+    ],
+}
+
+
 def markdown(reports, found):
     lines = [
         "# What each serial driver really honours",
@@ -277,6 +323,15 @@ def markdown(reports, found):
             lines.append("- " + n)
         if not notes[key]:
             lines.append("- every function it has is honoured or refused honestly")
+        claims = served_terminal_claims(reports, key) if r["device"].startswith("rfc2217://") \
+            else []
+        if claims:
+            lines.append("- honoured as the server answers, yet the pseudo-terminal it serves "
+                         "refuses it (the pty column): the server answered with what was asked, "
+                         "a claim no client can see: " + ", ".join(claims))
+        for applies, text in REMARKS.get(key, []):
+            if applies(r):
+                lines.append("- " + text)
         refused = ["%s %s" % (row["function"], row["tried"]) for row in r["rows"]
                    if row["result"] == "refused"]
         if refused:

@@ -92,7 +92,7 @@ std::vector<std::string> unknowableOriginals(const std::string& device) {
         return {
             "flow control (CTS, DSR and DCD output handshakes, RTS and DTR input handshakes, "
             "XON/XOFF): the open set it to none; the server's own setting before was never read",
-            "DTR, RTS: reported as this session set them, not read from the port",
+            "DTR, RTS, break: reported as this session set them, not read from the port",
             "timeouts, replacement and XON/XOFF characters: kept by the driver, the server has "
             "no such settings",
         };

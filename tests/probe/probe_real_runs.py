@@ -195,8 +195,12 @@ def interrupted(tmp):
         check(report["interrupted"], "interrupted: the JSON says so")
         check(not any(row["function"] == "54h" for row in report["rows"]),
               "interrupted: nothing tried after the signal")
-        left = [n for n in report["not_restored"] if not n.startswith(
-            ("flow control", "DTR, RTS", "timeouts"))]
+        # What an RFC 2217 client can never read back is named, and nothing else is left.
+        unknowable = ("flow control", "DTR, RTS, break", "timeouts")
+        for start in unknowable:
+            check(any(n.startswith(start) for n in report["not_restored"]),
+                  "interrupted: the table names %s as not restorable" % start)
+        left = [n for n in report["not_restored"] if not n.startswith(unknowable)]
         check(left == [], "interrupted: every setting it read put back: %s" % left)
 
         # A lab: SIGINT for the parent alone reaches every child as SIGTERM; the parent waits
