@@ -3,7 +3,7 @@
 //
 // This list is the only one. The gate (serial/dispatch.h) refuses what it does not name and
 // checks and decodes the packets by it; every driver gives one handler per row. A new function
-// is one code here, one row in kFunctions, and one handler in each driver: a driver that lacks
+// is one code here, one row in `Functions`, and one handler in each driver: a driver that lacks
 // it does not compile.
 #pragma once
 
