@@ -242,9 +242,8 @@ class Run {
                 return;
             }
             if (t.movesLines && !s_.lines) {
-                report_.rows.push_back({t.function, group.name, t.tried, Verdict::kSkipped,
-                                        "moves the modem lines or sends a break: needs --lines",
-                                        0});
+                report_.rows.push_back(
+                    {t.function, group.name, t.tried, Verdict::kSkipped, kNeedsLines, 0});
                 continue;
             }
             const Answer a = port().call(t.function, t.parm, t.dataLength);

@@ -206,13 +206,29 @@ class Check {
         rows_.push_back(std::move(row));
     }
 
+    // Without --lines the lines and the break stay as they are: those checks are listed as
+    // skipped, as the trials that would move them are.
+    void skipped(std::uint8_t function, const char* name) {
+        rows_.push_back({function, name, "on, off", Verdict::kSkipped, kNeedsLines, 0});
+    }
+
     std::vector<Row> run() {
         (void)words();
-        line(modem_out::kDtr, "DTR",
-             {{modem_in::kDsr, "DSR", true}, {modem_in::kDcd, "DCD", false}});
-        line(modem_out::kRts, "RTS", {{modem_in::kCts, "CTS", true}});
+        if (settings_.lines) {
+            line(modem_out::kDtr, "DTR",
+                 {{modem_in::kDsr, "DSR", true}, {modem_in::kDcd, "DCD", false}});
+            line(modem_out::kRts, "RTS", {{modem_in::kCts, "CTS", true}});
+        } else {
+            skipped(0x46, "DTR to DSR");
+            skipped(0x46, "DTR to DCD");
+            skipped(0x46, "RTS to CTS");
+        }
         byte();
-        brk();
+        if (settings_.lines) {
+            brk();
+        } else {
+            skipped(0x4B, "break seen at the far end");
+        }
         return std::move(rows_);
     }
 

@@ -27,6 +27,9 @@ struct Trial {
     bool movesLines = false;          // switches DTR/RTS or sends a break: needs --lines
 };
 
+// Why a step that switches DTR or RTS or sends a break was not tried.
+inline constexpr const char* kNeedsLines = "moves the modem lines or sends a break: needs --lines";
+
 struct TrialGroup {
     std::uint8_t function = 0;
     std::string name;

@@ -14,13 +14,15 @@ using namespace qpm::serial;
 class LyingPort final : public Port {
   public:
     LyingPort(std::unique_ptr<Port> honest, Fault fault, std::shared_ptr<TestClock> clock,
-              std::shared_ptr<int> requests)
+              std::shared_ptr<int> requests, std::shared_ptr<CallLog> calls)
         : honest_(std::move(honest)), fault_(fault), clock_(std::move(clock)),
-          requests_(std::move(requests)), dies_(*requests_ <= fault_.after) {}
+          requests_(std::move(requests)), calls_(std::move(calls)),
+          dies_(*requests_ <= fault_.after) {}
 
     std::uint32_t ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
                         std::span<std::uint8_t> data) override {
         const int number = (*requests_)++;
+        calls_->push_back(function);
         using Kind = Fault::Kind;
         if (fault_.kind == Kind::kFailsFrom && number >= fault_.after) {
             return kDeviceFailure;
@@ -72,6 +74,7 @@ class LyingPort final : public Port {
     Fault fault_;
     std::shared_ptr<TestClock> clock_;
     std::shared_ptr<int> requests_;
+    std::shared_ptr<CallLog> calls_;
     bool dies_; // a session opened before the request it dies at
 };
 
@@ -81,7 +84,7 @@ OpenResult LyingDevice::open() {
     OpenResult opened = honest_->open();
     if (opened.rc == kOk) {
         opened.port =
-            std::make_unique<LyingPort>(std::move(opened.port), fault_, clock_, requests_);
+            std::make_unique<LyingPort>(std::move(opened.port), fault_, clock_, requests_, calls_);
     }
     return opened;
 }

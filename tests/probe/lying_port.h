@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qvtest {
 
@@ -36,17 +37,22 @@ struct TestClock {
     std::chrono::steady_clock::time_point now{};
 };
 
+// Every function that reached the port, in order, across opens.
+using CallLog = std::vector<std::uint8_t>;
+
 class LyingDevice final : public qpm::serial::Device {
   public:
     LyingDevice(std::shared_ptr<qpm::serial::Device> honest, Fault fault,
-                std::shared_ptr<TestClock> clock)
-        : honest_(std::move(honest)), fault_(fault), clock_(std::move(clock)) {}
+                std::shared_ptr<TestClock> clock, std::shared_ptr<CallLog> calls)
+        : honest_(std::move(honest)), fault_(fault), clock_(std::move(clock)),
+          calls_(std::move(calls)) {}
     qpm::serial::OpenResult open() override;
 
   private:
     std::shared_ptr<qpm::serial::Device> honest_;
     Fault fault_;
     std::shared_ptr<TestClock> clock_;
+    std::shared_ptr<CallLog> calls_;
     std::shared_ptr<int> requests_ = std::make_shared<int>(0); // across opens
 };
 

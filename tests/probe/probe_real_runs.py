@@ -85,6 +85,24 @@ def simulated_port(tmp):
               for row in report["rows"]), "sim: the looped byte arrives")
     check("probe sim?loop: read every setting" in r.stderr, "sim: progress on standard error")
 
+    # A null-modem cable to COM2 (the default map): what arrives is seen at the other port, and
+    # without --lines neither end's lines move nor is a break sent.
+    for lines in (True, False):
+        out = os.path.join(tmp, "peer.json")
+        r = probe("COM1", "--peer", "COM2", "--json", out, *(["--lines"] if lines else []))
+        check(r.returncode == 0, "peer: exit 0, got %d: %s" % (r.returncode, r.stderr[-400:]))
+        far = {row["name"]: row for row in json_file(out)["rows"]
+               if row["name"] in ("DTR to DSR", "DTR to DCD", "RTS to CTS", "byte sent arrives",
+                                  "break seen at the far end")}
+        check(len(far) == 5, "peer: every check of the far end listed: %s" % sorted(far))
+        for name, row in far.items():
+            want = "honoured" if lines or name == "byte sent arrives" else "skipped"
+            check(row["result"] == want, "peer, lines %s: %s %s, got %s (%s)" %
+                  (lines, name, want, row["result"], row["detail"]))
+        check("near end: events 0004h" in far["byte sent arrives"]["detail"],
+              "peer: the near end's event word after the byte went: " +
+              far["byte sent arrives"]["detail"])
+
 
 def pseudo_terminal(tmp):
     p = Pty()

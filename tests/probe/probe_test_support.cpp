@@ -14,7 +14,7 @@ void ProbeOnFakePort::TearDown() {
 void ProbeOnFakePort::install(Fault fault) {
     dos::resetDevices();
     honest_ = bench_.makeDevice(1, {serial::sim::Options::Wiring::kLoop, 0, {}});
-    dos::setDevice(1, std::make_unique<LyingDevice>(honest_, fault, clock_));
+    dos::setDevice(1, std::make_unique<LyingDevice>(honest_, fault, clock_, calls_));
 }
 
 probe::Report ProbeOnFakePort::probe(bool lines, probe::SecondEnd secondEnd) {

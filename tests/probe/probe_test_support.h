@@ -29,6 +29,7 @@ class ProbeOnFakePort : public ::testing::Test {
     qpm::serial::sim::Bench bench_;
     std::shared_ptr<qpm::serial::Device> honest_;
     std::shared_ptr<TestClock> clock_ = std::make_shared<TestClock>();
+    std::shared_ptr<CallLog> calls_ = std::make_shared<CallLog>();
 };
 
 // The rows of the trials of `function` (queries and skipped steps left out).

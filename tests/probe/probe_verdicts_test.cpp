@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace qvtest {
@@ -100,19 +101,29 @@ TEST_F(ProbeOnFakePort, AnHonestPortIsAllHonouredAndExitsClean) {
 }
 
 TEST_F(ProbeOnFakePort, WithoutLinesTheLineStepsAreSkippedAndNothingMovesThem) {
-    install({});
-    const auto report = probe(false);
-    for (std::uint8_t f : {0x46, 0x4B, 0x45}) {
-        EXPECT_TRUE(triedRows(report, f).empty()) << std::hex << int(f);
-    }
-    int skipped = 0;
-    for (const auto& row : report.rows) {
-        if (row.verdict == Verdict::kSkipped) {
-            ++skipped;
-            EXPECT_NE(row.detail.find("--lines"), std::string::npos);
+    // With a loopback plug too: its checks of DTR, RTS and the break are skipped as well.
+    for (auto secondEnd : {qpm::probe::SecondEnd::kNone, qpm::probe::SecondEnd::kLoop}) {
+        const bool loop = secondEnd == qpm::probe::SecondEnd::kLoop;
+        install({});
+        calls_->clear();
+        const auto report = probe(false, secondEnd);
+        for (std::uint8_t f : {0x46, 0x4B, 0x45}) {
+            EXPECT_EQ(std::count(calls_->begin(), calls_->end(), f), 0)
+                << std::hex << int(f) << " reached the port, loop " << loop;
+        }
+        int skipped = 0;
+        for (const auto& row : report.rows) {
+            if (row.verdict == Verdict::kSkipped) {
+                ++skipped;
+                EXPECT_NE(row.detail.find("--lines"), std::string::npos) << row.name;
+            }
+        }
+        // 46h x4, 4Bh, 45h, DTR modes x2, RTS modes x3; at the plug DSR, DCD, CTS and break.
+        EXPECT_EQ(skipped, 4 + 2 + 2 + 3 + (loop ? 4 : 0));
+        if (loop) {
+            EXPECT_EQ(std::count(calls_->begin(), calls_->end(), 0x44), 2); // trial and plug
         }
     }
-    EXPECT_EQ(skipped, 4 + 2 + 2 + 3); // 46h x4, 4Bh, 45h, DTR modes x2, RTS modes x3
 }
 
 TEST_F(ProbeOnFakePort, APortThatFailsInTheMiddleSaysWhatItCouldNotPutBack) {
