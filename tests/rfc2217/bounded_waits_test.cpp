@@ -104,6 +104,41 @@ TEST(BoundedWaits, AHostNameLookupThatDoesNotFinishInTimeFailsTheOpenInTime) {
     EXPECT_LE(took, (kTiming.connect + kMargin).count());
 }
 
+// A server that asks again and again for an option the driver refuses, each time wanting a
+// reply, and reads none of them: the replies fill the socket (small buffers, the namespace's
+// own). The flood starts late in the request, so a reply that waited for room past the
+// request's deadline would show; the stream is broken instead, and the request fails at once.
+// Reports "RC MS".
+std::string askWithoutReadingLateInTheRequest() {
+    std::ofstream("/proc/sys/net/ipv4/tcp_wmem") << "4096 4096 4096\n";
+    std::ofstream("/proc/sys/net/ipv4/tcp_rmem") << "4096 4096 4096\n";
+    constexpr Timing timing{Millis(800), Millis(3000)};
+    FloodServer server(FloodServer::Flood::kNegotiation, true, timing.answer - Millis(150));
+    OpenResult opened = makeDevice("127.0.0.1", server.port(), systemClock(), timing)->open();
+    if (opened.rc != kOk) {
+        return "open " + std::to_string(opened.rc);
+    }
+    Bytes data(2, 0xA5);
+    const auto start = Clock::now();
+    const std::uint32_t rc = opened.port->ioctl(fn::kGetBitRate, {}, data);
+    const long long took = since(start).count();
+    opened.port->close();
+    return std::to_string(rc) + " " + std::to_string(took);
+}
+
+TEST(BoundedWaits, RepliesTheServerDoesNotReadDoNotHoldARequestPastItsDeadline) {
+    const std::string line = inPrivateNamespaces(askWithoutReadingLateInTheRequest);
+    if (line.rfind("skip ", 0) == 0) {
+        GTEST_SKIP() << line.substr(5);
+    }
+    unsigned rc = 0;
+    long long took = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%u %lld", &rc, &took), 2) << line;
+    EXPECT_EQ(rc, kDeviceFailure);
+    // A reply that waited for room would have held the request up to one answer time more.
+    EXPECT_LE(took, 3000 + kMargin.count()) << line;
+}
+
 // Against a server that reads nothing, with small socket buffers (the namespace's own): each 44h
 // returns at once, and once the socket and the driver's own 1024 bytes are full, 44h answers 31,
 // also at once. Reports "RC CALLS SLOWEST_MS".

@@ -52,7 +52,8 @@ bool acceptOption(int fd) {
 
 } // namespace
 
-FloodServer::FloodServer(Flood flood, bool negotiate) : flood_(flood), negotiate_(negotiate) {
+FloodServer::FloodServer(Flood flood, bool negotiate, std::chrono::milliseconds startAfter)
+    : flood_(flood), negotiate_(negotiate), startAfter_(startAfter) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     // A small window, so that a client that is not read from fills it soon.
     const int small = 4096;
@@ -103,7 +104,14 @@ void FloodServer::pour(int fd) {
         }
         return;
     }
-    const Bytes unit = flood_ == Flood::kNop ? Bytes{kIac, telnet::kNop} : Bytes{kIac, kIac};
+    const auto start = Clock::now() + startAfter_;
+    while (!stop_ && Clock::now() < start) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    constexpr std::uint8_t kTerminalType = 24; // an option the driver refuses
+    const Bytes unit = flood_ == Flood::kNop           ? Bytes{kIac, telnet::kNop}
+                       : flood_ == Flood::kNegotiation ? Bytes{kIac, telnet::kDo, kTerminalType}
+                                                       : Bytes{kIac, kIac};
     Bytes chunk;
     while (chunk.size() < 4096) {
         chunk.insert(chunk.end(), unit.begin(), unit.end());

@@ -219,10 +219,15 @@ bool Session::sendData(std::span<const std::uint8_t> data) {
 }
 
 bool Session::send(std::vector<std::uint8_t>& bytes, Millis deadline) {
-    // What waits in the outbox was written earlier and goes first.
+    // What waits in the outbox was written earlier and goes first, after the Telnet replies the
+    // socket could not take when they were made.
     if (!outbox_.empty()) {
         bytes.insert(bytes.begin(), outbox_.begin(), outbox_.end());
         outbox_.clear();
+    }
+    if (!replies_.empty()) {
+        bytes.insert(bytes.begin(), replies_.begin(), replies_.end());
+        replies_.clear();
     }
     return bytes.empty() || connection_->send(bytes, deadline);
 }
@@ -279,9 +284,12 @@ bool Session::flushReplies() {
     if (replies_.empty()) {
         return true;
     }
-    const bool sent = connection_->send(replies_, clock_.now() + timing_.answer);
-    replies_.clear();
-    return sent;
+    const long sent = connection_->sendSome(replies_);
+    if (sent < 0) {
+        return false;
+    }
+    replies_.erase(replies_.begin(), replies_.begin() + sent);
+    return replies_.size() <= kRepliesMost;
 }
 
 void Session::end() {

@@ -31,6 +31,9 @@ class Session final : private telnet::Sink {
     // Bytes of 44h that the socket could not take at once and that wait to go ahead of the
     // next message.
     static constexpr std::size_t kOutboxSize = 1024;
+    // Telnet replies the server has not taken yet. A server that keeps asking and reads none of
+    // the replies breaks the stream once they pass this.
+    static constexpr std::size_t kRepliesMost = 1024;
 
     // Connects, negotiates the options and sets the notification masks, all within the connect
     // time; null when the server cannot be reached or does not speak the Com Port Control
@@ -100,6 +103,8 @@ class Session final : private telnet::Sink {
     // what is there.
     Read take(Millis deadline);
     bool send(std::vector<std::uint8_t>& bytes, Millis deadline);
+    // Sends the Telnet replies without waiting: what the socket cannot take now goes ahead of
+    // the next write, so no reply holds a wait past its deadline. False when the stream failed.
     bool flushReplies();
     // After a failed request on a sound connection: the question that fences off its late
     // answers, about none of the lost requests' settings nor that of a wrong answer. False when
