@@ -2,6 +2,8 @@
 
 #include "dos/process.h"
 #include "dos/trace_sink.h"
+#include "frontend/script/descriptor_buffer.h"
+#include "frontend/script/quoting.h"
 #include "frontend/script/script_frontend.h"
 #include "launcher/options.h"
 #include "launcher/port_map.h"
@@ -16,11 +18,14 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <fcntl.h>
 
 #ifndef QV_VERSION
 #define QV_VERSION "unknown"
@@ -31,6 +36,7 @@ namespace {
 
 constexpr int kBadUsage = 2;
 constexpr int kNoFrontEnd = 1;
+constexpr int kLostOutput = 1;
 
 // DosBeep's sink is a plain function, so the front end that sounds it is held here while a run
 // lasts.
@@ -71,34 +77,71 @@ class TranscriptTrace final : public dos::TraceSink {
     scriptfe::ScriptFrontEnd& frontEnd_;
 };
 
+// What a run whose standard output could not be written answers: one line on standard error
+// and a failure, whatever the program's own code was.
+int lostOutput(const Streams& streams, int error) {
+    streams.err << "quorvel: cannot write to standard output";
+    if (error != 0) {
+        streams.err << " (" << std::strerror(error) << ")";
+    }
+    streams.err << "\n" << std::flush;
+    return kLostOutput;
+}
+
+// Writes `text` on standard output; false with the errno of the failure, or 0, in `error`.
+bool writeOut(const Streams& streams, std::string_view text, int& error) {
+    errno = 0;
+    streams.out << text << std::flush;
+    error = errno;
+    return static_cast<bool>(streams.out);
+}
+
 int runScript(const Options& options, const Program& program, const Streams& streams) {
-    std::ifstream file;
+    std::optional<scriptfe::DescriptorBuffer> file;
+    std::optional<std::istream> fileStream;
     std::istream* script = &streams.in;
+    scriptfe::ScriptInput input = scriptfe::ScriptInput::kStandardInput;
     if (*options.script != "-") {
+        const std::string shown = scriptfe::escaped(*options.script);
         std::error_code ec;
         if (std::filesystem::is_directory(*options.script, ec)) {
-            streams.err << "quorvel: --script " << *options.script << ": is a directory\n";
+            streams.err << "quorvel: --script " << shown << ": is a directory\n";
             return kBadUsage;
         }
-        file.open(*options.script);
-        if (!file) {
-            streams.err << "quorvel: --script " << *options.script << ": cannot open ("
+        const int fd = ::open(options.script->c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            streams.err << "quorvel: --script " << shown << ": cannot open ("
                         << std::strerror(errno) << ")\n";
             return kBadUsage;
         }
-        script = &file;
+        file.emplace(fd, true);
+        fileStream.emplace(&*file);
+        script = &*fileStream;
+        input = scriptfe::ScriptInput::kFile;
     }
-    scriptfe::ScriptFrontEnd frontEnd(*script, streams.out);
+    scriptfe::ScriptFrontEnd frontEnd(*script, streams.out, input);
     TranscriptTrace trace(frontEnd);
     Connection connection(frontEnd, options.trace ? &trace : nullptr);
+    int status = kBadUsage;
     try {
         const int code = dos::runProgram(program.entry);
+        frontEnd.checkRestOfScript();
         frontEnd.programEnded(code);
-        return code;
+        status = code;
     } catch (const scriptfe::ScriptError& error) {
-        streams.err << "error: line " << error.line << ": " << error.why << "\n";
-        return kBadUsage;
+        if (!frontEnd.lostTranscript()) {
+            streams.err << "error: line " << error.line << ": " << scriptfe::escaped(error.why)
+                        << "\n";
+            return kBadUsage;
+        }
+    } catch (const scriptfe::TranscriptLost&) {
     }
+    // The first failure in time is the one told: once the transcript is lost, whatever the rest
+    // of the run met went unseen.
+    if (const auto lost = frontEnd.lostTranscript()) {
+        return lostOutput(streams, *lost);
+    }
+    return status;
 }
 
 #if QV_WITH_QT
@@ -154,17 +197,15 @@ int launch(int argc, char** argv, const Program& program, const Streams& streams
     }
     const OptionsResult parsed = parseOptions(args);
     if (!parsed.options) {
-        streams.err << "quorvel: " << parsed.error << "\n";
+        streams.err << "quorvel: " << scriptfe::escaped(parsed.error) << "\n";
         return kBadUsage;
     }
     const Options& options = *parsed.options;
-    if (options.help) {
-        streams.out << usageText() << std::flush;
-        return 0;
-    }
-    if (options.version) {
-        streams.out << "quorvel " << QV_VERSION << "\n" << std::flush;
-        return 0;
+    if (options.help || options.version) {
+        const std::string text =
+            options.help ? usageText() : "quorvel " + std::string(QV_VERSION) + "\n";
+        int error = 0;
+        return writeOut(streams, text, error) ? 0 : lostOutput(streams, error);
     }
     InstalledPorts ports(options.ports);
     win::setModuleResources(program.resources);

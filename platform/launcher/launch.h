@@ -14,14 +14,14 @@ struct Program {
 };
 
 struct Streams {
-    std::istream& in;  // the script of `--script -`
+    std::istream& in;  // the script of `--script -`, read through its stream buffer
     std::ostream& out; // help, version and the transcript
     std::ostream& err; // one line for a failure of the platform
 };
 
 // Runs `program` as the command line `argv` configures the machine; answers the process's
-// exit status: the program's own code, 2 for a bad option or a bad script line, 1 when no front
-// end can start.
+// exit status: the program's own code, 2 for a bad option or a bad script line (or a script
+// that cannot be read), 1 when no front end can start or standard output cannot be written.
 int launch(int argc, char** argv, const Program& program, const Streams& streams);
 
 } // namespace qpm::launcher

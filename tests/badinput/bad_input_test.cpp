@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -35,15 +39,43 @@ std::string unquote(std::string cell) {
     return cell;
 }
 
-std::string unescapeLines(const std::string& text) {
-    std::string out;
+// The notation of the input column: `\n` between lines, `\xNN` for any byte and `\\` for a
+// backslash. It is also the form in which the transcript echoes a line, so each line is kept both
+// ways.
+struct Lines {
+    std::vector<std::string> written; // as the table writes them
+    std::vector<std::string> bytes;   // as the program reads them
+};
+
+Lines decode(const std::string& text) {
+    Lines lines{{""}, {""}};
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
-            out += '\n';
+        const std::string_view rest = std::string_view(text).substr(i);
+        if (rest.starts_with("\\n")) {
+            lines.written.emplace_back();
+            lines.bytes.emplace_back();
             ++i;
+        } else if (rest.starts_with("\\\\")) {
+            lines.written.back() += "\\\\";
+            lines.bytes.back() += '\\';
+            ++i;
+        } else if (rest.size() >= 4 && rest.starts_with("\\x")) {
+            lines.written.back() += rest.substr(0, 4);
+            lines.bytes.back() +=
+                static_cast<char>(std::stoi(std::string(rest.substr(2, 2)), nullptr, 16));
+            i += 3;
         } else {
-            out += text[i];
+            lines.written.back() += text[i];
+            lines.bytes.back() += text[i];
         }
+    }
+    return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) {
+        out += line + "\n";
     }
     return out;
 }
@@ -85,6 +117,7 @@ std::vector<Case> readTable() {
 
 struct Outcome {
     int status = -1;
+    bool ended = false; // within the bound
     std::string out;
     std::string err;
 };
@@ -96,7 +129,18 @@ std::string slurp(const fs::path& path) {
     return text.str();
 }
 
-Outcome run(std::vector<std::string> args, const fs::path& dir) {
+// Where a case's standard input comes from and its standard output goes.
+struct Streams {
+    std::string inPath = "/dev/null";
+    bool livePipe = false; // standard input a pipe holding `script`, its far end kept open
+    std::string script;    // for livePipe
+    enum class Out { kFile, kFull, kClosed, kBrokenPipe } out = Out::kFile;
+};
+
+// A bad input ends the run at once; far past this it hangs.
+constexpr auto kRunBound = std::chrono::seconds(30);
+
+Outcome run(std::vector<std::string> args, const fs::path& dir, const Streams& streams = {}) {
     std::vector<char*> argv;
     for (auto& a : args) {
         argv.push_back(a.data());
@@ -104,36 +148,109 @@ Outcome run(std::vector<std::string> args, const fs::path& dir) {
     argv.push_back(nullptr);
     const std::string out = (dir / "stdout").string();
     const std::string err = (dir / "stderr").string();
+    std::ofstream(out).flush();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int feed[2] = {-1, -1};
+    int sink[2] = {-1, -1};
+    if (streams.livePipe) {
+        EXPECT_EQ(::pipe2(feed, O_CLOEXEC), 0);
+        posix_spawn_file_actions_adddup2(&actions, feed[0], 0);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 0, streams.inPath.c_str(), O_RDONLY, 0);
+    }
+    switch (streams.out) {
+    case Streams::Out::kFile:
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_TRUNC, 0);
+        break;
+    case Streams::Out::kFull:
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+        break;
+    case Streams::Out::kClosed:
+        posix_spawn_file_actions_addclose(&actions, 1);
+        break;
+    case Streams::Out::kBrokenPipe:
+        // Its reading end closed before the run starts; SIGPIPE, ignored here, stays ignored
+        // in the child, so a write fails with EPIPE instead of ending the process.
+        EXPECT_EQ(::pipe2(sink, O_CLOEXEC), 0);
+        ::close(sink[0]);
+        posix_spawn_file_actions_adddup2(&actions, sink[1], 1);
+        break;
+    }
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
     Outcome outcome;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    for (const int fd : {feed[0], sink[1]}) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    if (spawned == 0) {
+        if (feed[1] >= 0) {
+            // Small enough for the pipe's buffer: written whole before the run reads it.
+            EXPECT_EQ(::write(feed[1], streams.script.data(), streams.script.size()),
+                      static_cast<ssize_t>(streams.script.size()));
+        }
+        const auto deadline = std::chrono::steady_clock::now() + kRunBound;
         int status = 0;
-        waitpid(pid, &status, 0);
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        outcome.ended = !(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
         outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    posix_spawn_file_actions_destroy(&actions);
+    if (feed[1] >= 0) {
+        ::close(feed[1]);
+    }
     outcome.out = slurp(out);
     outcome.err = slurp(err);
     return outcome;
 }
 
-std::vector<std::string> words(const std::string& text) {
+// The words of a command line, each in the table's notation; `< PATH` gives standard input.
+std::vector<std::string> commandLine(const std::string& text, Streams& streams) {
     std::istringstream in(text);
-    std::vector<std::string> out;
+    std::vector<std::string> args{QV_QUORVEL_EXE};
     for (std::string w; in >> w;) {
-        out.push_back(w);
+        if (w == "<" && in >> w) {
+            streams.inPath = w;
+        } else {
+            args.push_back(decode(w).bytes.front());
+        }
     }
-    return out;
+    return args;
 }
+
+// The transcript of a script that failed at a line ends with that line's echo, in the table's
+// notation, and has no `exit` line.
+void expectEndsAtTheEcho(const Outcome& o, const Lines& lines) {
+    std::string last;
+    for (std::size_t i = 0; i < lines.bytes.size(); ++i) {
+        if (!lines.bytes[i].empty() && lines.bytes[i].front() != '#') {
+            last = lines.written[i];
+        }
+    }
+    EXPECT_TRUE(o.out.ends_with("> " + last + "\n")) << o.out;
+    EXPECT_EQ(o.out.find("\nexit "), std::string::npos) << o.out;
+}
+
+const std::vector<std::pair<std::string, Streams::Out>> kOutputs{
+    {"standard output full", Streams::Out::kFull},
+    {"standard output closed", Streams::Out::kClosed},
+    {"standard output a broken pipe", Streams::Out::kBrokenPipe},
+};
 
 class BadInput : public ::testing::Test {
   protected:
     void SetUp() override {
+        ::signal(SIGPIPE, SIG_IGN);
         char name[] = "/tmp/qv-bad-input-XXXXXX";
         ASSERT_NE(mkdtemp(name), nullptr);
         dir_ = name;
@@ -149,31 +266,40 @@ TEST_F(BadInput, EveryCaseOfTheTableGivesItsLineItsStatusAndChangesNothing) {
         SCOPED_TRACE("docs/bad-input.md:" + std::to_string(c.line) + ": " + c.input);
         Outcome o;
         std::string file;
+        Streams streams;
+        const auto redirected =
+            std::find_if(kOutputs.begin(), kOutputs.end(),
+                         [&](const auto& kind) { return kind.first == c.where; });
         if (c.where == "option" || c.where == "port URI") {
-            std::vector<std::string> args{QV_QUORVEL_EXE};
-            for (auto& w : words(c.input)) {
-                args.push_back(w);
-            }
-            o = run(args, dir_);
+            o = run(commandLine(c.input, streams), dir_, streams);
             EXPECT_EQ(o.out, "") << "something ran";
         } else if (c.where == "script line") {
             file = (dir_ / "case.script").string();
-            const std::string script = unescapeLines(c.input) + "\n";
-            std::ofstream(file) << script;
+            const Lines lines = decode(c.input);
+            std::ofstream(file, std::ios::binary) << joined(lines.bytes);
             o = run({QV_QUORVEL_EXE, "--script", file}, dir_);
-            // The transcript ends with the echo of the last action line: nothing after it.
-            std::string last;
-            std::istringstream lines(script);
-            for (std::string l; std::getline(lines, l);) {
-                if (!l.empty() && l.front() != '#') {
-                    last = l;
-                }
+            expectEndsAtTheEcho(o, lines);
+        } else if (c.where == "script on a live pipe") {
+            const Lines lines = decode(c.input);
+            streams.livePipe = true;
+            streams.script = joined(lines.bytes);
+            o = run({QV_QUORVEL_EXE, "--script", "-"}, dir_, streams);
+            if (c.exit != 0) {
+                expectEndsAtTheEcho(o, lines);
+            } else {
+                EXPECT_TRUE(o.out.ends_with("\nexit 0\n")) << o.out;
             }
-            EXPECT_TRUE(o.out.ends_with("> " + last + "\n")) << o.out;
-            EXPECT_EQ(o.out.find("\nexit "), std::string::npos) << o.out;
+        } else if (c.where == "script read") {
+            o = run(commandLine(c.input, streams), dir_, streams);
+            // Only the main window came before the line that could not be read.
+            EXPECT_TRUE(o.out.starts_with("window \"")) << o.out;
+            EXPECT_EQ(o.out.find('\n'), o.out.size() - 1) << o.out;
+        } else if (redirected != kOutputs.end()) {
+            streams.out = redirected->second;
+            o = run(commandLine(c.input, streams), dir_, streams);
         } else if (c.where == "resource script") {
             file = (dir_ / "case.rc").string();
-            std::ofstream(file) << unescapeLines(c.input) << "\n";
+            std::ofstream(file, std::ios::binary) << joined(decode(c.input).bytes);
             const fs::path output = dir_ / "out.cpp";
             std::ofstream(output) << "// what an earlier build left\n";
             o = run({QV_QVRC_EXE, "--symbol", "Case", "-o", output.string(), file}, dir_);
@@ -182,8 +308,10 @@ TEST_F(BadInput, EveryCaseOfTheTableGivesItsLineItsStatusAndChangesNothing) {
             ADD_FAILURE() << "unknown kind of case: " << c.where;
             continue;
         }
+        EXPECT_TRUE(o.ended) << "did not end within " << kRunBound.count() << " s";
         EXPECT_EQ(o.status, c.exit);
-        EXPECT_EQ(o.err, replaceAll(c.message, "{file}", file) + "\n");
+        const std::string message = replaceAll(c.message, "{file}", file);
+        EXPECT_EQ(o.err, message == "(none)" ? "" : message + "\n");
     }
 }
 

@@ -119,13 +119,15 @@ TEST(KeyNames, VirtualKeysWithModifiers) {
     }
 }
 
-TEST(Quoting, EscapesNewlineQuoteAndBackslashOnly) {
+TEST(Quoting, EscapesNewlineQuoteBackslashAndEveryByteThatIsNotPrintable) {
     EXPECT_EQ(qpm::scriptfe::quoted(""), "\"\"");
     EXPECT_EQ(qpm::scriptfe::quoted("  COM1"), "\"  COM1\"");
     EXPECT_EQ(qpm::scriptfe::quoted("RC=31 Line=12\nFile: a.cpp"),
               "\"RC=31 Line=12\\nFile: a.cpp\"");
     EXPECT_EQ(qpm::scriptfe::quoted("say \"x\" C:\\dir\\"), "\"say \\\"x\\\" C:\\\\dir\\\\\"");
-    EXPECT_EQ(qpm::scriptfe::quoted("tab\there"), "\"tab\there\"");
+    EXPECT_EQ(qpm::scriptfe::quoted("tab\there"), "\"tab\\x09here\"");
+    EXPECT_EQ(qpm::scriptfe::quoted("\x1b[2J\r\x7f caf\xc3\xa9 ~"),
+              "\"\\x1b[2J\\x0d\\x7f caf\\xc3\\xa9 ~\"");
 }
 
 TEST(DialogListing, OneLinePerControlInTemplateOrder) {

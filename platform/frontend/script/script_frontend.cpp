@@ -2,8 +2,11 @@
 
 #include "frontend/script/action.h"
 #include "frontend/script/dialog_listing.h"
+#include "frontend/script/line_reader.h"
 #include "frontend/script/quoting.h"
 #include "qpm/pmwin.h"
+
+#include <cerrno>
 
 namespace qpm::scriptfe {
 namespace {
@@ -25,11 +28,18 @@ GestureResult typeText(std::uint16_t id, std::string_view text) {
 
 } // namespace
 
-ScriptFrontEnd::ScriptFrontEnd(std::istream& script, std::ostream& transcript)
-    : script_(script), transcript_(transcript) {}
+ScriptFrontEnd::ScriptFrontEnd(std::istream& script, std::ostream& transcript, ScriptInput input)
+    : script_(*script.rdbuf()), transcript_(transcript), input_(input) {}
 
 void ScriptFrontEnd::write(std::string_view line) {
+    if (lost_) {
+        return;
+    }
+    errno = 0;
     transcript_ << line << '\n' << std::flush;
+    if (!transcript_) {
+        lost_ = errno;
+    }
 }
 
 void ScriptFrontEnd::mainWindowCreated(const win::MainWindowView& view) {
@@ -110,26 +120,72 @@ std::string refusal(const Action& action, GestureResult result) {
     }
 }
 
+// Why a line after the end of the program's run cannot be carried out.
+std::string afterTheEnd(int closeLine) {
+    if (closeLine > 0) {
+        return "a line after close (line " + std::to_string(closeLine) + ")";
+    }
+    return "a line after the program ended";
+}
+
 } // namespace
+
+std::optional<std::string> ScriptFrontEnd::nextActionLine() {
+    for (;;) {
+        ReadLine read = readLine(script_);
+        if (read.status == ReadLine::Status::kEnd) {
+            return std::nullopt;
+        }
+        ++lineNumber_;
+        switch (read.status) {
+        case ReadLine::Status::kFailed:
+            throw ScriptError{lineNumber_, read.why};
+        case ReadLine::Status::kTooLong:
+            throw ScriptError{lineNumber_, "the line is longer than " +
+                                               std::to_string(kMaxLineBytes) + " bytes"};
+        default:
+            break;
+        }
+        if (!read.text.empty() && read.text.back() == '\r') {
+            read.text.pop_back();
+        }
+        if (!parseLine(read.text).skip) {
+            return std::move(read.text);
+        }
+    }
+}
+
+void ScriptFrontEnd::checkRestOfScript() {
+    if (input_ != ScriptInput::kFile || endOfScript_) {
+        return;
+    }
+    endOfScript_ = true;
+    if (const auto line = nextActionLine()) {
+        write("> " + escaped(*line));
+        throw ScriptError{lineNumber_, afterTheEnd(closeLine_)};
+    }
+}
 
 void ScriptFrontEnd::waitForGesture() {
     announceMainWindow();
-    std::string line;
     while (!endOfScript_) {
-        if (!std::getline(script_, line)) {
+        if (lost_) {
+            throw TranscriptLost{};
+        }
+        const auto line = nextActionLine();
+        if (!line) {
             endOfScript_ = true;
             break;
         }
-        ++lineNumber_;
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        ParsedLine parsed = parseLine(line);
-        if (parsed.skip) {
-            continue;
-        }
         // Echoed before anything is done with it, so a reader sees which line failed.
-        write("> " + line);
+        write("> " + escaped(*line));
+        if (lost_) {
+            throw TranscriptLost{};
+        }
+        if (closeLine_ > 0) {
+            throw ScriptError{lineNumber_, afterTheEnd(closeLine_)};
+        }
+        const ParsedLine parsed = parseLine(*line);
         if (!parsed.action) {
             throw ScriptError{lineNumber_, parsed.error};
         }
@@ -167,7 +223,16 @@ void ScriptFrontEnd::waitForGesture() {
         if (result != GestureResult::kOk) {
             throw ScriptError{lineNumber_, refusal(action, result)};
         }
+        if (action.kind == Action::Kind::kClose) {
+            closeLine_ = lineNumber_;
+            // The other end of a pipe may wait for the transcript before it sends anything or
+            // closes its side: nothing more is read from it.
+            endOfScript_ = input_ == ScriptInput::kStandardInput;
+        }
         return;
+    }
+    if (lost_) {
+        throw TranscriptLost{};
     }
     endScript();
 }

@@ -9,6 +9,7 @@
 #include "win/frontend.h"
 
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -23,9 +24,20 @@ struct ScriptError {
     std::string why;
 };
 
+// The transcript could not be written (a full disk, a closed or broken pipe). Unwinds like
+// ScriptError at the next gesture: a run whose transcript is lost must not go on as if it were
+// read. ScriptFrontEnd::lostTranscript() tells why.
+struct TranscriptLost {};
+
+// Where the script comes from. A file is read to its end, so a line the program never got to
+// is reported; standard input may be a live pipe, which is read no further once `close` was
+// carried out (the other side may be waiting for the transcript, not about to send more).
+enum class ScriptInput { kFile, kStandardInput };
+
 class ScriptFrontEnd final : public win::FrontEnd {
   public:
-    ScriptFrontEnd(std::istream& script, std::ostream& transcript);
+    ScriptFrontEnd(std::istream& script, std::ostream& transcript,
+                   ScriptInput input = ScriptInput::kStandardInput);
 
     void mainWindowCreated(const win::MainWindowView& view) override;
     void windowTextChanged(HWND hwnd, std::string_view text) override;
@@ -45,18 +57,32 @@ class ScriptFrontEnd final : public win::FrontEnd {
     // trace here with --trace.
     void traceLine(std::string_view line);
 
+    // Once the program has ended: a script file must hold no action after that point. Throws
+    // ScriptError.
+    void checkRestOfScript();
+
     // Writes `exit CODE` once the program has ended.
     void programEnded(int code);
+
+    // Set once a transcript line could not be written: the errno of the failed write, 0 when
+    // none was given. Nothing more is written after it.
+    std::optional<int> lostTranscript() const { return lost_; }
 
   private:
     void write(std::string_view line);
     void announceMainWindow();
     void endScript();
+    // The next line that holds an action, or nothing at the end of the script. Throws
+    // ScriptError for a line that cannot be read.
+    std::optional<std::string> nextActionLine();
 
-    std::istream& script_;
+    std::streambuf& script_;
     std::ostream& transcript_;
+    ScriptInput input_;
     int lineNumber_ = 0;
+    int closeLine_ = 0; // the line whose `close` was carried out
     bool endOfScript_ = false;
+    std::optional<int> lost_;
     int endingGestures_ = 0;
     HWND mainFrame_ = 0;
     std::string mainTitle_;
