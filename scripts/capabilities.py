@@ -4,7 +4,8 @@ pseudo-terminal, Linux's 8250 driver on an emulated 16550A under qemu (in loopba
 serving a pseudo-terminal, a server built on pyserial's PortManager, and Linux's ftdi_sio on
 QEMU's FT232 (the serial tests' guest runs the probe on both emulated ports).
 
-    scripts/capabilities.py [BUILD_DIR] [--out docs/capabilities.md] [--skip-qemu]
+    scripts/capabilities.py [BUILD_DIR] [--out docs/capabilities.md]
+                            [--skip-qemu | --qemu-reports DIR]
 
 BUILD_DIR (default build/) holds a build with bin/quorvel. Every run's JSON is kept beside the
 build in BUILD_DIR/capabilities/. A port that cannot be reached here (no qemu, no ser2net) gets
@@ -127,21 +128,27 @@ def run_qemu(runner, build):
     """The 8250 and the FT232 under qemu: the serial tests' own guest runs the probe on both and
     leaves their JSON in its work folder."""
     work = os.path.join(build, "tests", "tty", "qemu-work")
-    names = {"8250": "probe-8250.json", "ftdi_sio": "probe-ftdi_sio.json"}
-    for name in names.values():
+    for name in QEMU_REPORTS.values():
         if os.path.exists(os.path.join(work, name)):
             os.remove(os.path.join(work, name))
     r = subprocess.run([os.path.join(TOP, "tests", "tty", "qemu", "run.sh"), build],
                        capture_output=True, text=True, timeout=1500)
+    return guest_reports(runner, work, "run.sh exit %d" % r.returncode)
+
+
+QEMU_REPORTS = {"8250": "probe-8250.json", "ftdi_sio": "probe-ftdi_sio.json"}
+
+
+def guest_reports(runner, work, why):
+    """The reports the guest's probes left in `work`."""
     reports = {}
-    for key, name in names.items():
+    for key, name in QEMU_REPORTS.items():
         path = os.path.join(work, name)
         try:
             with open(path) as f:
                 reports[key] = json.load(f)
         except (OSError, ValueError):
-            reports[key] = {"error": "the guest left no probe report (run.sh exit %d)" %
-                            r.returncode}
+            reports[key] = {"error": "the guest left no probe report (%s)" % why}
             continue
         with open(os.path.join(runner.keep, key + ".json"), "w") as f:
             json.dump(reports[key], f)
@@ -354,6 +361,9 @@ def main():
     parser.add_argument("build", nargs="?", default=os.path.join(TOP, "build"))
     parser.add_argument("--out", default=os.path.join(TOP, "docs", "capabilities.md"))
     parser.add_argument("--skip-qemu", action="store_true")
+    parser.add_argument("--qemu-reports", metavar="DIR",
+                        help="take the guest's reports from DIR (as tests/tty/qemu left them) "
+                             "instead of running the emulator")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     runner = Runner(build, os.path.join(build, "capabilities"))
@@ -365,6 +375,8 @@ def main():
     if args.skip_qemu:
         reports["8250"] = {"error": "qemu run left out (--skip-qemu)"}
         reports["ftdi_sio"] = reports["8250"]
+    elif args.qemu_reports:
+        reports.update(guest_reports(runner, args.qemu_reports, "none in " + args.qemu_reports))
     else:
         print("probing the 8250 and the FT232 under qemu", file=sys.stderr)
         reports.update(run_qemu(runner, build))
