@@ -461,7 +461,7 @@ TEST_F(RemotePortTest, OpenFailsWhenTheServerIsSilentRefusesTheOptionOrIsGone) {
         const OpenResult opened = device_->open();
         EXPECT_EQ(opened.rc, kDeviceFailure) << static_cast<int>(fault);
         EXPECT_EQ(opened.port, nullptr);
-        EXPECT_LE(server_->now() - before, timing_.connect + timing_.answer);
+        EXPECT_LE(server_->now() - before, timing_.connect);
     }
     const std::uint16_t gone = server_->port();
     server_.reset();
