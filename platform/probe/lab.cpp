@@ -261,7 +261,10 @@ int probeLab(const ProbeOptions& options, std::ostream& out, std::ostream& err) 
     for (const Child& c : children) {
         Counts counts;
         out << cell(c.target, width);
-        if (readCounts(c.json, counts)) {
+        if (c.json.find("\"probed\": false") != std::string::npos) {
+            // Counts of nothing would read as a clean port: its table above says why.
+            out << "  not probed (see its table)  exit " << c.status << "\n";
+        } else if (readCounts(c.json, counts)) {
             for (Verdict v : kColumns) {
                 number(counts.byVerdict[static_cast<int>(v)], verdictText(v));
             }

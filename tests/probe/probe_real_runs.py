@@ -154,6 +154,8 @@ def lab(tmp):
     check(len(summary) == 4 and sum(line.endswith("  0") for line in summary) == 3,
           "lab: three ports probed clean:\n" + "\n".join(summary))
     check("rc 31" in r.stdout, "lab: the unreachable port's open failed with 31")
+    check(any(line.startswith("rfc2217://") and "not probed" in line and line.endswith("exit 3")
+              for line in summary), "lab: the summary says the unreachable port was not probed")
     reports = json_file(out)["ports"]
     check(len(reports) == 4 and all(rep["port"] == "COM1" for rep in reports),
           "lab: four reports, each port as COM1")
