@@ -3,8 +3,8 @@
 #include "dos/process.h"
 #include "dos/trace_sink.h"
 #include "frontend/script/descriptor_buffer.h"
-#include "frontend/script/quoting.h"
 #include "frontend/script/script_frontend.h"
+#include "launcher/message_buffer.h"
 #include "launcher/options.h"
 #include "launcher/port_map.h"
 #include "probe/probe_command.h"
@@ -102,15 +102,14 @@ int runScript(const Options& options, const Program& program, const Streams& str
     std::istream* script = &streams.in;
     scriptfe::ScriptInput input = scriptfe::ScriptInput::kStandardInput;
     if (*options.script != "-") {
-        const std::string shown = scriptfe::escaped(*options.script);
         std::error_code ec;
         if (std::filesystem::is_directory(*options.script, ec)) {
-            streams.err << "quorvel: --script " << shown << ": is a directory\n";
+            streams.err << "quorvel: --script " << *options.script << ": is a directory\n";
             return kBadUsage;
         }
         const int fd = ::open(options.script->c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
-            streams.err << "quorvel: --script " << shown << ": cannot open ("
+            streams.err << "quorvel: --script " << *options.script << ": cannot open ("
                         << std::strerror(errno) << ")\n";
             return kBadUsage;
         }
@@ -130,8 +129,7 @@ int runScript(const Options& options, const Program& program, const Streams& str
         status = code;
     } catch (const scriptfe::ScriptError& error) {
         if (!frontEnd.lostTranscript()) {
-            streams.err << "error: line " << error.line << ": " << scriptfe::escaped(error.why)
-                        << "\n";
+            streams.err << "error: line " << error.line << ": " << error.why << "\n";
             return kBadUsage;
         }
     } catch (const scriptfe::TranscriptLost&) {
@@ -180,9 +178,7 @@ int runWindowed(const Options& options, const Program& program, const Streams& s
 #endif
 }
 
-} // namespace
-
-int launch(int argc, char** argv, const Program& program, const Streams& streams) {
+int launchWith(int argc, char** argv, const Program& program, const Streams& streams) {
     std::vector<std::string_view> args;
     for (int i = 1; i < argc; ++i) {
         args.emplace_back(argv[i]);
@@ -197,7 +193,7 @@ int launch(int argc, char** argv, const Program& program, const Streams& streams
     }
     const OptionsResult parsed = parseOptions(args);
     if (!parsed.options) {
-        streams.err << "quorvel: " << scriptfe::escaped(parsed.error) << "\n";
+        streams.err << "quorvel: " << parsed.error << "\n";
         return kBadUsage;
     }
     const Options& options = *parsed.options;
@@ -213,6 +209,14 @@ int launch(int argc, char** argv, const Program& program, const Streams& streams
         return runScript(options, program, streams);
     }
     return runWindowed(options, program, streams, argc > 0 ? argv[0] : "quorvel");
+}
+
+} // namespace
+
+int launch(int argc, char** argv, const Program& program, const Streams& streams) {
+    MessageBuffer messages(*streams.err.rdbuf());
+    std::ostream err(&messages);
+    return launchWith(argc, argv, program, {streams.in, streams.out, err});
 }
 
 } // namespace qpm::launcher

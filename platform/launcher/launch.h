@@ -16,7 +16,7 @@ struct Program {
 struct Streams {
     std::istream& in;  // the script of `--script -`, read through its stream buffer
     std::ostream& out; // help, version and the transcript
-    std::ostream& err; // one line for a failure of the platform
+    std::ostream& err; // one line for a failure of the platform, escaped as MessageBuffer says
 };
 
 // Runs `program` as the command line `argv` configures the machine; answers the process's

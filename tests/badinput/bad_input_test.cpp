@@ -214,15 +214,24 @@ Outcome run(std::vector<std::string> args, const fs::path& dir, const Streams& s
     return outcome;
 }
 
-// The words of a command line, each in the table's notation; `< PATH` gives standard input.
-std::vector<std::string> commandLine(const std::string& text, Streams& streams) {
+std::vector<std::string> words(const std::string& text) {
     std::istringstream in(text);
-    std::vector<std::string> args{QV_QUORVEL_EXE};
+    std::vector<std::string> out;
     for (std::string w; in >> w;) {
-        if (w == "<" && in >> w) {
-            streams.inPath = w;
+        out.push_back(w);
+    }
+    return out;
+}
+
+// The arguments of a row, each in the table's notation; `< PATH` gives standard input.
+std::vector<std::string> commandLine(const std::string& text, Streams& streams) {
+    std::vector<std::string> args{QV_QUORVEL_EXE};
+    const std::vector<std::string> given = words(text);
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        if (given[i] == "<" && i + 1 < given.size()) {
+            streams.inPath = given[++i];
         } else {
-            args.push_back(decode(w).bytes.front());
+            args.push_back(decode(given[i]).bytes.front());
         }
     }
     return args;

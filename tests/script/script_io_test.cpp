@@ -324,6 +324,11 @@ TEST(ScriptInputOutput, EveryEdgeEndsWithTheTruth) {
         Case("an option with an escape sequence")
             .arguments({"--\x1b]0;pwned\x07"})
             .ends(2, "", "quorvel: unknown option --\\x1b]0;pwned\\x07 (see --help)\n"),
+        Case("a probe target with an escape sequence and a backslash")
+            .arguments({"--probe", "COM\\\x1b[2J"})
+            .ends(2, "",
+                  "quorvel: --probe: COM\\\\\\x1b[2J: neither COMn nor a port URI (unknown kind "
+                  "of port (use sim?..., none, tty:PATH or rfc2217://HOST:PORT))\n"),
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
