@@ -1,14 +1,15 @@
 """The manual page generator on help texts of the shapes --help uses and may grow into."""
 
-import importlib.util
 import pathlib
+import runpy
 import sys
+import types
 import unittest
 
+# The generator is a script whose name is no module name: its definitions are taken by running
+# it under another name than __main__, so its command line part stays idle.
 GENERATOR = pathlib.Path(__file__).resolve().parents[2] / "packaging" / "make-manpage.py"
-spec = importlib.util.spec_from_file_location("make_manpage", GENERATOR)
-make_manpage = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(make_manpage)
+make_manpage = types.SimpleNamespace(**runpy.run_path(str(GENERATOR), run_name="make_manpage"))
 
 HELP = """Usage: quorvel [--port COMn=URI]... [--script FILE|-]
        quorvel --probe COMn|URI... [--peer COMm | --loop]
