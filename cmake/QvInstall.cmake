@@ -101,9 +101,17 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs DESTINATION ${CMAKE_INSTALL_DOCDIR}
 file(GLOB qv_example_scripts CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.script)
 install(FILES ${qv_example_scripts} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
-# lintian's overrides belong to the Debian package only (scripts/package.sh turns this on).
+# What the Debian package alone carries or needs (scripts/package.sh turns this on): lintian's
+# overrides, and an executable stripped as Debian strips its own. CPack's plain strip keeps the
+# compiler's version notes (.comment), which Debian's tools remove; this runs after the strip.
 option(QV_DEBIAN_PACKAGE "Install what only the Debian package carries" OFF)
 if(QV_DEBIAN_PACKAGE)
   install(FILES ${qv_packaging}/lintian-overrides
           DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME quorvel)
+  if(NOT CMAKE_OBJCOPY)
+    message(FATAL_ERROR "the Debian package needs objcopy (binutils)")
+  endif()
+  install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/quorvel\"
+      COMMAND_ERROR_IS_FATAL ANY)")
 endif()

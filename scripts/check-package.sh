@@ -73,9 +73,15 @@ root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
 exe="$root/usr/bin/quorvel"
 
+# A clean environment and the scratch folder as working directory: nothing of the build tree
+# can be found, neither libraries nor resources.
+unpacked() {
+  (cd "$scratch" && env -i PATH=/usr/bin:/bin HOME="$scratch" "$exe" "$@")
+}
+
 echo "== contents"
 version=$(dpkg-deb -f "$deb" Version)
-[[ $("$exe" --version) == "quorvel $version" ]] || fail "quorvel --version does not print $version"
+[[ $(unpacked --version) == "quorvel $version" ]] || fail "quorvel --version does not print $version"
 changelog_version=$(zcat "$root/usr/share/doc/quorvel/changelog.gz" | dpkg-parsechangelog -l - -S Version)
 [[ $changelog_version == "$version" ]] || fail "the changelog's newest entry is $changelog_version"
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -109,11 +115,8 @@ man_warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 MAN_KEEP_FORMATTING=0 \
 echo "desktop entry, metadata and manual page are clean"
 
 echo "== the unpacked package runs headless from its scratch root"
-# A clean environment and the scratch folder as working directory: nothing of the build tree
-# can be found, neither libraries nor resources.
 transcript="$scratch/tour.transcript"
-(cd "$scratch" && env -i PATH=/usr/bin:/bin HOME="$scratch" "$exe" \
-  --script "$root/usr/share/doc/quorvel/examples/tour.script" >"$transcript") ||
+unpacked --script "$root/usr/share/doc/quorvel/examples/tour.script" >"$transcript" ||
   fail "the unpacked quorvel failed on the tour script"
 diff -u "$top/examples/tour.transcript" "$transcript" || fail "the unpacked quorvel's tour differs"
 echo "tour.script: the transcript matches"
