@@ -8,6 +8,11 @@
 //   static constexpr bool kLineHardware;   // false: its test port has no modem lines, break or
 //                                          // interrupt counters (a pseudo-terminal), and refuses
 //                                          // those functions with 22; true when not given
+//   static constexpr bool kLineControl;    // false: the port's server cannot be relied on for
+//                                          // DTR, RTS and break (ser2net on a pseudo-terminal
+//                                          // leaves DTR and RTS unanswered: 31), so what 45h,
+//                                          // 4Bh and 46h answer is not checked, only the packets
+//                                          // they write; true when not given
 // and then:
 //   INSTANTIATE_TYPED_TEST_SUITE_P(Name, DriverContract, ::testing::Types<Fixture>);
 #pragma once
@@ -37,6 +42,14 @@ constexpr std::uint8_t kSentinel = 0xA5;
 template <class Driver> constexpr bool hasLineHardware() {
     if constexpr (requires { Driver::kLineHardware; }) {
         return Driver::kLineHardware;
+    } else {
+        return true;
+    }
+}
+
+template <class Driver> constexpr bool hasLineControl() {
+    if constexpr (requires { Driver::kLineControl; }) {
+        return Driver::kLineControl;
     } else {
         return true;
     }
@@ -222,12 +235,17 @@ TYPED_TEST_P(DriverContract, NeverWritesPastTheDataLength) {
             EXPECT_EQ(buffer, Bytes(given + 8, kSentinel)) << "function " << int{layout.function};
             continue;
         }
-        EXPECT_EQ(rc, kOk) << int{layout.function};
+        const bool lineControl = layout.function == fn::kSetBreakOn ||
+                                 layout.function == fn::kSetBreakOff ||
+                                 layout.function == fn::kSetModemCtrl;
+        if (hasLineControl<TypeParam>() || !lineControl) {
+            EXPECT_EQ(rc, kOk) << int{layout.function};
+        }
         EXPECT_EQ(Bytes(buffer.begin() + static_cast<std::ptrdiff_t>(given), buffer.end()),
                   Bytes(8, kSentinel))
             << "function " << int{layout.function};
     }
-    if (hasLineHardware<TypeParam>()) {
+    if (hasLineHardware<TypeParam>() && hasLineControl<TypeParam>()) {
         EXPECT_EQ(this->port_->ioctl(fn::kSetBreakOff, {}, {}), kOk);
     }
 }
@@ -255,7 +273,7 @@ TYPED_TEST_P(DriverContract, RefusedValuesChangeNothing) {
 // 46h is issued twice with the same masks, each time with a data packet of its own, which
 // receives the COM error word; reading it there leaves it for 6Dh.
 TYPED_TEST_P(DriverContract, ModemControlTwiceAnswersTheErrorWord) {
-    if (!hasLineHardware<TypeParam>()) {
+    if (!hasLineHardware<TypeParam>() || !hasLineControl<TypeParam>()) {
         GTEST_SKIP() << "no modem lines on this driver's test port";
     }
     struct Case {
