@@ -32,6 +32,13 @@ for path in "${desktop[@]}"; do
     complain "$path is installed by a build without the Qt front end"
   fi
 done
+# The menu entry's comment is the main window's title, as a headless run shows it.
+if [[ $with_qt == 1 ]]; then
+  title=$(printf 'close\n' | bin/quorvel --script - | sed -n 's/^window "\(.*\)"$/\1/p')
+  comment=$(sed -n 's/^Comment=//p' share/applications/$app.desktop)
+  [[ -n $title && $comment == "$title" ]] ||
+    complain "the desktop entry's comment '$comment' is not the window title '$title'"
+fi
 [[ $(ls bin) == quorvel ]] || complain "bin/ holds more than quorvel: $(ls bin | tr '\n' ' ')"
 unwanted=$(find . -name '*.transcript' -o -name '*_test*' -o -name '*bench*' -o -path '*lintian*' \
   -o -name '*.d' -o -name '*.in' -o -name '*.py')
