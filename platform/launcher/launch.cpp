@@ -7,6 +7,7 @@
 #include "launcher/message_buffer.h"
 #include "launcher/options.h"
 #include "launcher/port_map.h"
+#include "launcher/watched_output.h"
 #include "probe/probe_command.h"
 #include "probe/probe_options.h"
 #include "win/frontend.h"
@@ -37,6 +38,7 @@ namespace {
 constexpr int kBadUsage = 2;
 constexpr int kNoFrontEnd = 1;
 constexpr int kLostOutput = 1;
+constexpr int kLostProbeReport = 3; // the probe's own status for a report it could not write
 
 // DosBeep's sink is a plain function, so the front end that sounds it is held here while a run
 // lasts.
@@ -189,7 +191,16 @@ int launchWith(int argc, char** argv, const Program& program, const Streams& str
             InstalledPorts ports(map);
             return body();
         };
-        return probe::runProbeCommand(args, withPorts, streams.out, streams.err);
+        WatchedOutput watched(*streams.out.rdbuf());
+        std::ostream out(&watched);
+        const int status = probe::runProbeCommand(args, withPorts, out, streams.err);
+        out.flush();
+        if (const auto lost = watched.failure()) {
+            // As for a --json file that cannot be written: the probe ran, its report is lost.
+            lostOutput(streams, *lost);
+            return kLostProbeReport;
+        }
+        return status;
     }
     const OptionsResult parsed = parseOptions(args);
     if (!parsed.options) {

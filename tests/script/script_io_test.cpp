@@ -142,6 +142,11 @@ struct Case {
         unread = std::move(rest);
         return *this;
     }
+    // Lines before the message (the probe's progress) are not compared.
+    Case& messageLast() {
+        messageIsLast = true;
+        return *this;
+    }
 
     const char* what;
     std::string text;
@@ -153,6 +158,7 @@ struct Case {
     std::string err;
     std::optional<std::string> unread; // what the source must still hold at the end
     std::vector<std::string> args;     // Given::kArguments: the whole command line
+    bool messageIsLast = false;
 };
 
 struct Outcome {
@@ -309,6 +315,11 @@ TEST(ScriptInputOutput, EveryEdgeEndsWithTheTruth) {
             .arguments({"--version"})
             .outputTakes(0)
             .ends(1, "", kFull),
+        Case("a probe whose report cannot be written")
+            .arguments({"--probe", "COM3"})
+            .outputTakes(0)
+            .ends(3, "", kFull)
+            .messageLast(),
         // Bytes that are not printable ASCII, in the echo and in messages.
         Case("control bytes and a backslash in an unknown action")
             .script("bo\\gus\x1b[2J\x07\r\n")
@@ -335,7 +346,11 @@ TEST(ScriptInputOutput, EveryEdgeEndsWithTheTruth) {
         const Outcome o = run(c);
         EXPECT_EQ(o.status, c.status);
         EXPECT_EQ(o.out, c.out);
-        EXPECT_EQ(o.err, c.err);
+        if (c.messageIsLast) {
+            EXPECT_TRUE(o.err.ends_with(c.err)) << o.err;
+        } else {
+            EXPECT_EQ(o.err, c.err);
+        }
         if (c.unread) {
             EXPECT_EQ(o.unread, *c.unread);
         }
