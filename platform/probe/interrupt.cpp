@@ -9,6 +9,10 @@ namespace {
 volatile std::sig_atomic_t caught = 0;
 struct sigaction formerInt {};
 struct sigaction formerTerm {};
+// Guards within guards (a lab's child is the parent forked, inside the parent's guard) keep the
+// outer one's handlers and what it caught: a signal that came before the inner one was made
+// still ends the run.
+int depth = 0;
 
 extern "C" void noteSignal(int signal) {
     caught = signal;
@@ -17,6 +21,9 @@ extern "C" void noteSignal(int signal) {
 } // namespace
 
 InterruptGuard::InterruptGuard() {
+    if (depth++ > 0) {
+        return;
+    }
     caught = 0;
     struct sigaction action {};
     action.sa_handler = &noteSignal;
@@ -27,6 +34,9 @@ InterruptGuard::InterruptGuard() {
 }
 
 InterruptGuard::~InterruptGuard() {
+    if (--depth > 0) {
+        return;
+    }
     sigaction(SIGINT, &formerInt, nullptr);
     sigaction(SIGTERM, &formerTerm, nullptr);
 }

@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,8 +14,6 @@
 #include <cstring>
 #include <fstream>
 #include <ostream>
-
-extern char** environ;
 
 namespace qpm::probe {
 
@@ -42,43 +39,47 @@ std::string targetText(const ProbeTarget& t) {
     return t.com != 0 ? "COM" + std::to_string(t.com) : t.uri;
 }
 
-// Starts the child; on failure `child.problem` says why.
-void start(Child& child, const std::vector<std::string>& args) {
-    int out[2], json[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) {
+// Starts the child; on failure `child.problem` says why. The child is this process forked, not
+// the program started again: it has no libraries to load and link, which would cost more than
+// the probe of a local port itself, times the number of ports.
+void start(Child& child, const std::vector<std::string>& args, const ChildProbe& probe,
+           std::ostream& out, std::ostream& err) {
+    int output[2], json[2];
+    if (::pipe2(output, O_CLOEXEC) != 0) {
         child.problem = std::string("pipe: ") + std::strerror(errno);
         return;
     }
     if (::pipe2(json, O_CLOEXEC) != 0) {
         child.problem = std::string("pipe: ") + std::strerror(errno);
-        ::close(out[0]);
-        ::close(out[1]);
+        ::close(output[0]);
+        ::close(output[1]);
         return;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, json[1], kJsonFd);
-    std::vector<std::string> argv = {"quorvel"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> cargv;
-    for (std::string& a : argv) {
-        cargv.push_back(a.data());
+    // Nothing buffered may be written twice, once by each process.
+    out.flush();
+    err.flush();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Standard output and the report to the pipes; no other descriptor of the parent's
+        // (the other children's pipes) stays open here.
+        ::dup2(output[1], STDOUT_FILENO);
+        ::dup2(json[1], kJsonFd);
+        ::close_range(kJsonFd + 1, ~0U, 0);
+        const int status = probe(args);
+        out.flush();
+        err.flush();
+        ::_exit(status);
     }
-    cargv.push_back(nullptr);
-    const int rc =
-        posix_spawn(&child.pid, "/proc/self/exe", &actions, nullptr, cargv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
+    ::close(output[1]);
     ::close(json[1]);
-    if (rc != 0) {
-        child.problem = std::string("cannot start: ") + std::strerror(rc);
-        child.pid = -1;
-        ::close(out[0]);
+    if (pid < 0) {
+        child.problem = std::string("cannot start: ") + std::strerror(errno);
+        ::close(output[0]);
         ::close(json[0]);
         return;
     }
-    child.outFd = out[0];
+    child.pid = pid;
+    child.outFd = output[0];
     child.jsonFd = json[0];
     child.started = SteadyClock::now();
 }
@@ -220,12 +221,13 @@ std::vector<std::string> childArguments(const ProbeOptions& options, const Probe
     return args;
 }
 
-int probeLab(const ProbeOptions& options, std::ostream& out, std::ostream& err) {
+int probeLab(const ProbeOptions& options, const ChildProbe& probe, std::ostream& out,
+             std::ostream& err) {
     InterruptGuard guard;
     std::vector<Child> children(options.targets.size());
     for (std::size_t i = 0; i < options.targets.size(); ++i) {
         children[i].target = targetText(options.targets[i]);
-        start(children[i], childArguments(options, options.targets[i]));
+        start(children[i], childArguments(options, options.targets[i]), probe, out, err);
         if (!children[i].problem.empty()) {
             err << "quorvel: --probe " << children[i].target << ": " << children[i].problem << "\n";
             children[i].status = kExitNoPort;

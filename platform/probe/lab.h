@@ -7,6 +7,7 @@
 #include "probe/probe_options.h"
 
 #include <chrono>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -21,6 +22,11 @@ constexpr std::chrono::seconds kChildGrace{10};
 // The arguments of the child that probes `target` of `options` (without the program's name).
 std::vector<std::string> childArguments(const ProbeOptions& options, const ProbeTarget& target);
 
-int probeLab(const ProbeOptions& options, std::ostream& out, std::ostream& err);
+// What a child process runs: the probe of one port by the child's `args` (as childArguments
+// makes them), answering its exit status.
+using ChildProbe = std::function<int(const std::vector<std::string>& args)>;
+
+int probeLab(const ProbeOptions& options, const ChildProbe& probe, std::ostream& out,
+             std::ostream& err);
 
 } // namespace qpm::probe

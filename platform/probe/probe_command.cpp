@@ -86,7 +86,12 @@ int runProbeCommand(std::span<const std::string_view> args, const WithPorts& wit
     if (options.targets.size() == 1) {
         return probeOne(options, withPorts, out, err);
     }
-    return probeLab(options, out, err);
+    // Each child probes its one port as this command would.
+    const ChildProbe child = [&](const std::vector<std::string>& childArgs) {
+        const std::vector<std::string_view> views(childArgs.begin(), childArgs.end());
+        return runProbeCommand(views, withPorts, out, err);
+    };
+    return probeLab(options, child, out, err);
 }
 
 } // namespace qpm::probe

@@ -3,11 +3,13 @@
 #include "probe_test_support.h"
 
 #include "dos/devices.h"
+#include "probe/interrupt.h"
 #include "probe/report.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <sstream>
 
 namespace qvtest {
@@ -181,6 +183,20 @@ TEST_F(ProbeOnFakePort, AnInterruptedRunStopsTryingAndPutsThePortBack) {
     std::ostringstream table;
     qpm::probe::writeTable(table, report);
     EXPECT_NE(table.str().find("Interrupted"), std::string::npos);
+}
+
+TEST_F(ProbeOnFakePort, ASignalCaughtBeforeTheRunStartsStillEndsIt) {
+    // A lab's child is its parent forked, inside the parent's guard: a SIGTERM the parent passed
+    // on before the child's probe began must not be forgotten when the probe makes its own.
+    install({});
+    const Settings before = settings();
+    const qpm::probe::InterruptGuard lab;
+    std::raise(SIGTERM);
+    const auto report = probe();
+    EXPECT_TRUE(report.interrupted);
+    EXPECT_TRUE(triedRows(report, 0x41).empty());
+    EXPECT_EQ(settings(), before);
+    EXPECT_EQ(qpm::probe::interruptSignal(), SIGTERM);
 }
 
 TEST_F(ProbeOnFakePort, TheJsonHoldsTheCountsTheLabSummaryReads) {
