@@ -4,6 +4,7 @@
 #include "dos/handle_table.h"
 #include "dos/trace_sink.h"
 #include "dos/traced_port.h"
+#include "dos/watched_request.h"
 #include "qpm/devioctl.h"
 #include "qpm/pmdos.h"
 #include "serial/hex.h"
@@ -42,7 +43,7 @@ APIRET openPort(std::string_view name, PHFILE phf) {
     if (dev == nullptr) {
         return ERROR_OPEN_FAILED;
     }
-    serial::OpenResult opened = dev->open();
+    serial::OpenResult opened = openWatched(*dev);
     if (opened.rc != serial::kOk) {
         return opened.rc;
     }

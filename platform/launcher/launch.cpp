@@ -1,6 +1,7 @@
 #include "launcher/launch.h"
 
 #include "dos/process.h"
+#include "dos/slow_request.h"
 #include "dos/trace_sink.h"
 #include "frontend/script/descriptor_buffer.h"
 #include "frontend/script/script_frontend.h"
@@ -50,16 +51,20 @@ void soundTone(ULONG frequency, ULONG milliseconds) {
     }
 }
 
-// Connects a front end to the window services, the tone and the trace for one run.
+// Connects a front end to the window services, the tone, the trace and the slow requests for
+// one run.
 class Connection {
   public:
-    Connection(win::FrontEnd& frontEnd, dos::TraceSink* trace) {
+    Connection(win::FrontEnd& frontEnd, dos::TraceSink* trace,
+               dos::SlowRequestObserver* slowRequests = nullptr) {
         toneTarget = &frontEnd;
         win::setFrontEnd(&frontEnd);
         dos::setToneSink(&soundTone);
         dos::setTraceSink(trace);
+        dos::setSlowRequestObserver(slowRequests);
     }
     ~Connection() {
+        dos::setSlowRequestObserver(nullptr);
         dos::setTraceSink(nullptr);
         dos::setToneSink(nullptr);
         win::setFrontEnd(nullptr);
@@ -154,6 +159,19 @@ class StreamTrace final : public dos::TraceSink {
   private:
     std::ostream& out_;
 };
+
+// A request that runs long keeps the window alive: the busy pointer, painting, held input. The
+// script front end has nothing to show, so its requests are not watched.
+class WindowedSlowRequests final : public dos::SlowRequestObserver {
+  public:
+    explicit WindowedSlowRequests(qtfe::WindowedFrontEnd& frontEnd) : frontEnd_(frontEnd) {}
+    void slowRequestBegan() override { frontEnd_.requestRunsLong(); }
+    void slowRequestWaiting() override { frontEnd_.requestStillRuns(); }
+    void slowRequestEnded() override { frontEnd_.requestDone(); }
+
+  private:
+    qtfe::WindowedFrontEnd& frontEnd_;
+};
 #endif
 
 int runWindowed(const Options& options, const Program& program, const Streams& streams,
@@ -163,13 +181,14 @@ int runWindowed(const Options& options, const Program& program, const Streams& s
     int qtArgc = 1;
     char* qtArgv[] = {programName.data(), nullptr};
     std::string error;
-    std::unique_ptr<win::FrontEnd> frontEnd = qtfe::makeFrontEnd(qtArgc, qtArgv, error);
+    std::unique_ptr<qtfe::WindowedFrontEnd> frontEnd = qtfe::makeFrontEnd(qtArgc, qtArgv, error);
     if (!frontEnd) {
         streams.err << "quorvel: " << error << " (use --script FILE to run without a display)\n";
         return kNoFrontEnd;
     }
     StreamTrace trace(streams.err);
-    Connection connection(*frontEnd, options.trace ? &trace : nullptr);
+    WindowedSlowRequests slowRequests(*frontEnd);
+    Connection connection(*frontEnd, options.trace ? &trace : nullptr, &slowRequests);
     return dos::runProgram(program.entry);
 #else
     (void)options;

@@ -55,6 +55,17 @@ MRESULT EXPENTRY mixedDialogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
 }
 
+void talkToPort();
+
+// The mixed dialog whose first plain radio button talks to COM3 once its click is logged.
+MRESULT EXPENTRY portDialogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    const MRESULT result = mixedDialogProc(hwnd, msg, mp1, mp2);
+    if (msg == WM_CONTROL && SHORT1FROMMP(mp1) == kPlainOn) {
+        talkToPort();
+    }
+    return result;
+}
+
 void talkToPort() {
     HFILE port = 0;
     ULONG action = 0;
@@ -95,8 +106,11 @@ void command(HWND hwnd, USHORT id) {
     case 15:
         WinDlgBox(HWND_DESKTOP, hwnd, stubbornDialogProc, NULLHANDLE, 300, nullptr);
         break;
-    case 16:
+    case kPortTalkItem:
         talkToPort();
+        break;
+    case kPortDialogItem:
+        WinDlgBox(HWND_DESKTOP, hwnd, portDialogProc, NULLHANDLE, kMixedDialog, nullptr);
         break;
     default:
         break;
@@ -106,6 +120,7 @@ void command(HWND hwnd, USHORT id) {
 MRESULT EXPENTRY clientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_PAINT: {
+        ++TinyProgram::paints;
         RECTL update;
         const HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &update);
         WinFillRect(hps, &update, CLR_BLUE);

@@ -9,7 +9,8 @@
 //   "~File" (10) with 11 "Dialog" (dialog 100), 12 "Sound" (the alarm, then a 440 Hz tone of
 //     50 ms), 13 "Box" (a box titled "Note"), 14 "Refused" (dialog 200, dismissed with 7 during
 //     its initialisation), 15 "Stubborn" (dialog 300, which ignores Esc), 16 "Port" (opens COM3,
-//     queries its bit rate, closes it);
+//     queries its bit rate, closes it), 17 "Port dialog" (dialog 400, which talks to COM3 as 16
+//     does when its button 206 is clicked);
 //   "~Plain" (20), an empty submenu that does nothing;
 // and the accelerators F3 (1070, which sounds as 12 does), Alt+Backspace (1071) and Shift+Delete
 // (1072).
@@ -31,6 +32,9 @@ namespace tinytest {
 inline constexpr std::uint16_t kPortItem = 1000;   // empty submenu: shows a message box
 inline constexpr std::uint16_t kLineMenu = 1010;   // submenu holding kDialogItem
 inline constexpr std::uint16_t kDialogItem = 1011; // opens kMixedDialog
+inline constexpr std::uint16_t kFileMenu = 10;
+inline constexpr std::uint16_t kPortTalkItem = 16;   // talks to COM3 from the main window
+inline constexpr std::uint16_t kPortDialogItem = 17; // kMixedDialog, talking to COM3 on kPlainOn
 inline constexpr std::uint16_t kMixedDialog = 400;
 
 // Controls of kMixedDialog.
@@ -53,6 +57,8 @@ inline constexpr int kExitCode = 3;
 struct TinyProgram {
     // What the main window and dialog 400 received: "command ID SOURCE", "control ID CODE".
     static inline std::vector<std::string> log;
+    // How many WM_PAINT messages the client area has received.
+    static inline int paints = 0;
     // Runs the program until its main window closes; answers its exit code (kExitCode).
     static int run() { return static_cast<int>(tinyMain()); }
 };

@@ -39,7 +39,8 @@ Qt::WindowFlags frameFlagsOf(std::uint32_t fcf) {
 } // namespace
 
 MainWindow::MainWindow(const win::MainWindowView& view, GestureRelay& relay)
-    : relay_(relay), frame_(view.frame), client_(std::make_unique<ClientArea>(view.client, this)) {
+    : relay_(relay), frame_(view.frame),
+      client_(std::make_unique<ClientArea>(view.client, relay, this)) {
     setObjectName(QStringLiteral("main-window"));
     setWindowFlags(frameFlagsOf(view.frameFlags));
     setWindowTitle(fromResource(view.title));

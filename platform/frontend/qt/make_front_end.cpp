@@ -4,7 +4,7 @@
 
 namespace qpm::qtfe {
 
-std::unique_ptr<win::FrontEnd> makeFrontEnd(int& argc, char** argv, std::string& error) {
+std::unique_ptr<WindowedFrontEnd> makeFrontEnd(int& argc, char** argv, std::string& error) {
     if (QApplication::instance() != nullptr) {
         return std::make_unique<QtFrontEnd>(nullptr);
     }

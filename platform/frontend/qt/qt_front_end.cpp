@@ -124,6 +124,21 @@ void QtFrontEnd::waitForGesture() {
     }
 }
 
+void QtFrontEnd::requestRunsLong() {
+    relay_.hold().begin();
+}
+
+void QtFrontEnd::requestStillRuns() {
+    relay_.hold().pump();
+}
+
+void QtFrontEnd::requestDone() {
+    relay_.hold().end();
+    if (main_ != nullptr) {
+        main_->clientArea()->repaintMissed();
+    }
+}
+
 DialogWindow* QtFrontEnd::dialogWidget() const {
     return dialogs_.empty() ? nullptr : dialogs_.back().get();
 }

@@ -6,6 +6,7 @@
 #include "first_paint.h"
 #include "gesture_relay.h"
 #include "main_window.h"
+#include "qt_frontend.h"
 #include "win/frontend.h"
 
 #include <QApplication>
@@ -18,7 +19,7 @@
 
 namespace qpm::qtfe {
 
-class QtFrontEnd final : public win::FrontEnd {
+class QtFrontEnd final : public WindowedFrontEnd {
   public:
     // `app` is the application object to own; null when the caller keeps its own.
     explicit QtFrontEnd(std::unique_ptr<QApplication> app);
@@ -35,6 +36,10 @@ class QtFrontEnd final : public win::FrontEnd {
     void alarm(ULONG type) override;
     void tone(ULONG frequency, ULONG milliseconds) override;
     void waitForGesture() override;
+
+    void requestRunsLong() override;
+    void requestStillRuns() override;
+    void requestDone() override;
 
     // For tests and the screenshot tool, which play the operator from inside the event loop.
     // The driver is called whenever the program waits for the operator, in place of blocking

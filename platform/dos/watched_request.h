@@ -1,0 +1,35 @@
+// Runs a device request so that a slow one is noticed: while an observer is connected, the driver
+// works on a thread of its own and the caller's thread waits, telling the observer when the
+// request runs long. The driver is never called from two threads at once: its caller always
+// waits for it.
+#pragma once
+
+#include "serial/port.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+
+namespace qpm::dos {
+
+// Runs `request` and answers its return code; an exception it throws reaches the caller.
+std::uint32_t runWatched(const std::function<std::uint32_t()>& request);
+
+// Opens a session on `device` as a watched request.
+serial::OpenResult openWatched(serial::Device& device);
+
+// Every request of the wrapped session runs watched; no driver knows it is watched.
+class WatchedPort final : public serial::Port {
+  public:
+    explicit WatchedPort(std::unique_ptr<serial::Port> inner) : inner_(std::move(inner)) {}
+
+    std::uint32_t ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
+                        std::span<std::uint8_t> data) override;
+    std::uint32_t close() override;
+
+  private:
+    std::unique_ptr<serial::Port> inner_;
+};
+
+} // namespace qpm::dos
