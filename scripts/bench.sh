@@ -8,8 +8,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-"$top/build-bench"}
 "$top/scripts/install-deps.sh"
-# -O2: GCC 12 at -O3 reports a false -Wrestrict in std::string code, and warnings are errors.
-cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_WERROR=ON \
   -DQV_BUILD_BENCH=ON \
   -DQV_BUILD_TESTS=OFF >/dev/null
 cmake --build "$dir"

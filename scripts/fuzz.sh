@@ -11,7 +11,7 @@ seconds=${1:-${FUZZ_SECONDS:-20}}
 dir=${QV_FUZZ_BUILD_DIR:-"$top/build-fuzz"}
 
 CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQV_BUILD_FUZZ=ON -DQV_BUILD_TESTS=OFF -DQV_WITH_QT=OFF -DQV_SANITIZE=ON \
+  -DQV_WERROR=ON -DQV_BUILD_FUZZ=ON -DQV_BUILD_TESTS=OFF -DQV_WITH_QT=OFF -DQV_SANITIZE=ON \
   -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
 targets=()
 for source in "$top"/fuzz/*_fuzz.cpp; do

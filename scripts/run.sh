@@ -4,7 +4,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
-"$top/scripts/build.sh" "$top/build"
+# A user's build: warnings are shown, not errors.
+"$top/scripts/build.sh" "$top/build" -DQV_WERROR=OFF
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
   exec "$top/build/bin/quorvel" "$@"
 fi

@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build, then the whole suite
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, a Valgrind memcheck, the Debian
-# package built, checked, installed and removed again, then the fuzz targets for a bounded time.
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, the Release configuration built
+# once (at -O3), a Valgrind memcheck, the Debian package built, checked, installed and removed
+# again, then the fuzz targets for a bounded time. Warnings are errors in every build here.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$top/scripts/install-deps.sh"
 
 echo "== build and test"
-"$top/scripts/build.sh" "$top/build"
-ctest --test-dir "$top/build" --output-on-failure -j "$jobs"
+"$top/scripts/build.sh" "$top/build" -DQV_WERROR=ON
+ctest --test-dir "$top/build" --output-on-failure --no-tests=error -j "$jobs"
 
 echo "== sanitizers"
-"$top/scripts/build.sh" "$top/build-asan" -DQV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+"$top/scripts/build.sh" "$top/build-asan" -DQV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DQV_WERROR=ON
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir "$top/build-asan" --output-on-failure -j "$jobs"
+  ctest --test-dir "$top/build-asan" --output-on-failure --no-tests=error -j "$jobs"
+
+echo "== release build"
+"$top/scripts/build.sh" "$top/build-release" -DCMAKE_BUILD_TYPE=Release -DQV_WERROR=ON
 
 "$top/scripts/valgrind.sh" "$top/build"
 
