@@ -120,8 +120,14 @@ TEST(Png, PictureLargerThanOneStoredBlockIsSplitAcrossBlocks) {
 std::string xpm32(const std::vector<std::string>& palette) {
     std::string text = "/* XPM */\nstatic const char* x[] = {\n\"32 32 " +
                        std::to_string(palette.size()) + " 1\",\n";
+    // Appended piece by piece: GCC 12 at -O3 takes `"\"" + std::string(...)` for an overlapping
+    // copy (-Wrestrict), a false warning that would fail a Release build.
     for (std::size_t i = 0; i < palette.size(); ++i) {
-        text += "\"" + std::string(1, static_cast<char>('a' + i)) + " c " + palette[i] + "\",\n";
+        text += '"';
+        text += static_cast<char>('a' + i);
+        text += " c ";
+        text += palette[i];
+        text += "\",\n";
     }
     for (int y = 0; y < 32; ++y) {
         std::string row;
