@@ -177,6 +177,14 @@ PortUriResult parseTty(std::string_view path) {
     if (path.empty()) {
         return failure("no device path after tty: (e.g. tty:/dev/ttyUSB0)");
     }
+    // A blank at either end is almost always a slip of quoting (`tty: /dev/ttyS0`), and opening
+    // " /dev/ttyS0" would fail with a puzzling "no such device"; blanks inside are taken as given.
+    constexpr std::string_view kBlanks = " \t\n\r\v\f";
+    if (kBlanks.find(path.front()) != std::string_view::npos ||
+        kBlanks.find(path.back()) != std::string_view::npos) {
+        return failure("device path " + quoted(path) +
+                       " begins or ends with white space (give the path without it)");
+    }
     PortUri uri;
     uri.kind = Kind::kTty;
     uri.path = std::string(path);

@@ -1,6 +1,6 @@
 // Every case of docs/bad-input.md, run as the table says: the exact one-line message on standard
 // error, the exit status, and nothing changed (no transcript past the bad line, nothing run for
-// a bad option, no output file written or overwritten by the resource compiler).
+// a bad option, no file written, overwritten or left behind by the resource compiler).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -256,6 +257,41 @@ const std::vector<std::pair<std::string, Streams::Out>> kOutputs{
     {"standard output a broken pipe", Streams::Out::kBrokenPipe},
 };
 
+// The resource scripts the resource compiler's rows name as {NAME.rc}.
+std::map<std::string, std::string> compilerFixtures() {
+    std::string nested = "MENU 1\n"; // 30,000 submenus, each inside the one before
+    for (int i = 1; i <= 30000; ++i) {
+        nested += "SUBMENU " + std::to_string(i) + " \"s\"\n";
+    }
+    for (int i = 0; i <= 30000; ++i) {
+        nested += "END\n";
+    }
+    return {
+        {"good.rc", "STRINGTABLE\n1 \"a\"\nEND\n"},
+        {"includes-good.rc", "INCLUDE \"good.rc\"\n"},
+        {"nested-menus.rc", nested},
+    };
+}
+
+// Every file below `dir` with its contents, to show that a run changed none and added none.
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "stdout" && name != "stderr") {
+            files[entry.path().string()] = entry.is_regular_file() ? slurp(entry.path()) : "(dir)";
+        }
+    }
+    return files;
+}
+
+std::string replaceEach(std::string text, const std::map<std::string, std::string>& names) {
+    for (const auto& [name, value] : names) {
+        text = replaceAll(text, name, value);
+    }
+    return text;
+}
+
 class BadInput : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -275,6 +311,7 @@ TEST_F(BadInput, EveryCaseOfTheTableGivesItsLineItsStatusAndChangesNothing) {
         SCOPED_TRACE("docs/bad-input.md:" + std::to_string(c.line) + ": " + c.input);
         Outcome o;
         std::string file;
+        std::map<std::string, std::string> names; // what the braces in the message stand for
         Streams streams;
         const auto redirected =
             std::find_if(kOutputs.begin(), kOutputs.end(),
@@ -313,13 +350,34 @@ TEST_F(BadInput, EveryCaseOfTheTableGivesItsLineItsStatusAndChangesNothing) {
             std::ofstream(output) << "// what an earlier build left\n";
             o = run({QV_QVRC_EXE, "--symbol", "Case", "-o", output.string(), file}, dir_);
             EXPECT_EQ(slurp(output), "// what an earlier build left\n") << "the output changed";
+        } else if (c.where == "resource compiler") {
+            // {dir}, {out} and {NAME.rc} in the arguments and the message stand for the case's
+            // directory, an output an earlier build left, and the fixture scripts.
+            names = {{"{dir}", dir_.string()}, {"{out}", (dir_ / "out.cpp").string()}};
+            std::ofstream(dir_ / "out.cpp") << "// what an earlier build left\n";
+            for (const auto& [name, text] : compilerFixtures()) {
+                std::ofstream(dir_ / name, std::ios::binary) << text;
+                names["{" + name + "}"] = (dir_ / name).string();
+            }
+            const auto before = snapshot(dir_);
+            std::vector<std::string> args = commandLine(c.input, streams);
+            args.front() = QV_QVRC_EXE;
+            for (std::string& arg : args) {
+                arg = replaceEach(arg, names);
+            }
+            o = run(args, dir_);
+            EXPECT_EQ(snapshot(dir_), before) << "a file changed, or one was left behind";
+            for (const auto& entry : fs::directory_iterator(dir_)) {
+                fs::remove_all(entry.path());
+            }
         } else {
             ADD_FAILURE() << "unknown kind of case: " << c.where;
             continue;
         }
         EXPECT_TRUE(o.ended) << "did not end within " << kRunBound.count() << " s";
         EXPECT_EQ(o.status, c.exit);
-        const std::string message = replaceAll(c.message, "{file}", file);
+        names["{file}"] = file;
+        const std::string message = replaceEach(c.message, names);
         EXPECT_EQ(o.err, message == "(none)" ? "" : message + "\n");
     }
 }

@@ -54,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "sim?loop&fail=44h@even,41h@odd"},
         GoodCase{"TtyPath", "tty:/dev/ttyUSB0", "tty:/dev/ttyUSB0"},
         GoodCase{"BareAbsolutePath", "/dev/pts/3", "tty:/dev/pts/3"},
+        GoodCase{"TtyPathWithASpaceInside", "tty:/dev/serial/by-id/usb My Adapter",
+                 "tty:/dev/serial/by-id/usb My Adapter"},
         GoodCase{"Rfc2217HostName", "rfc2217://localhost:2217", "rfc2217://localhost:2217"},
         GoodCase{"Rfc2217Ipv6InBrackets", "rfc2217://[::1]:7000", "rfc2217://[::1]:7000"}),
     caseName<GoodCase>);
@@ -173,6 +175,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"CallsWithoutFunction", "sim?fail=@odd",
                 "bad function \"\" in fail= (two hex digits, e.g. 62h)"},
         BadCase{"TtyWithoutPath", "tty:", "no device path after tty: (e.g. tty:/dev/ttyUSB0)"},
+        BadCase{"TtyPathAfterASpace", "tty: /dev/null",
+                "device path \" /dev/null\" begins or ends with white space (give the path "
+                "without it)"},
+        BadCase{"TtyPathBeforeASpace", "tty:/dev/ttyS0 ",
+                "device path \"/dev/ttyS0 \" begins or ends with white space (give the path "
+                "without it)"},
+        BadCase{"TtyPathBeforeATab", "tty:/dev/ttyS0\t",
+                "device path \"/dev/ttyS0\t\" begins or ends with white space (give the path "
+                "without it)"},
+        BadCase{"BarePathBeforeASpace", "/dev/ttyS0 ",
+                "device path \"/dev/ttyS0 \" begins or ends with white space (give the path "
+                "without it)"},
+        BadCase{"TtyPathOfOnlyASpace", "tty: ",
+                "device path \" \" begins or ends with white space (give the path without it)"},
         BadCase{"Rfc2217WithoutPort", "rfc2217://localhost",
                 "rfc2217:// needs HOST:PORT, e.g. rfc2217://localhost:2217"},
         BadCase{"Rfc2217WithoutHost", "rfc2217://:2217",

@@ -20,7 +20,32 @@ std::string iconScript(const std::string& image) {
     return "ICON 1\n    IMAGE \"i.xpm\" " + image + "\nEND\n";
 }
 
+// A menu of `depth` submenus, each inside the one before, every one closed when `closed`.
+std::string nestedMenus(int depth, bool closed) {
+    std::string text = "MENU 1\n";
+    for (int i = 1; i <= depth; ++i) {
+        text += "SUBMENU " + std::to_string(i) + " \"s\"\n";
+    }
+    if (closed) {
+        for (int i = 0; i <= depth; ++i) {
+            text += "END\n";
+        }
+    }
+    return text;
+}
+
+// /p/main.rc includes /p/1.rc, which includes /p/2.rc, ... down to /p/`depth`.rc.
+std::map<std::string, std::string> nestedIncludes(int depth) {
+    std::map<std::string, std::string> files{{"/p/main.rc", "INCLUDE \"1.rc\"\n"}};
+    for (int i = 1; i <= depth; ++i) {
+        files["/p/" + std::to_string(i) + ".rc"] =
+            i < depth ? "INCLUDE \"" + std::to_string(i + 1) + ".rc\"\n" : "FOO\n";
+    }
+    return files;
+}
+
 std::vector<FaultCase> faultCases() {
+    using namespace std::string_literals;
     return {
         {"UnknownTopLevelKeyword",
          {{"/p/main.rc", "\n# note\nFOO 1\n"}},
@@ -182,6 +207,25 @@ std::vector<FaultCase> faultCases() {
         {"ImageWithoutSizeWord",
          {{"/p/main.rc", iconScript("16 16 COLOURS 2")}},
          "/p/main.rc:2: expected SIZE, found number 16"},
+        {"NulInString",
+         {{"/p/main.rc", "STRINGTABLE\n1 \"ab\"\n2 \"c"s + '\0' + "d\"\nEND\n"}},
+         "/p/main.rc:3: a NUL byte in a string (texts cannot hold one)"},
+        {"NulOutsideString",
+         {{"/p/main.rc", "STRINGTABLE\n"s + '\0' + "\nEND\n"}},
+         "/p/main.rc:2: unexpected character (code 0)"},
+        // 30,000 levels would overflow the readers' stack; the limit stops the script first.
+        {"SubmenusNestedThirtyThousandDeep",
+         {{"/p/main.rc", nestedMenus(30000, false)}},
+         "/p/main.rc:18: SUBMENU 17 nests deeper than 16 submenus"},
+        {"SubmenusNestedSixteenDeepAreFine",
+         {{"/p/main.rc", nestedMenus(16, true) + "FOO\n"}},
+         "/p/main.rc:35: unknown keyword 'FOO'"},
+        {"IncludesNestedTooDeep",
+         {nestedIncludes(40)},
+         "/p/16.rc:1: INCLUDE \"17.rc\" nests files deeper than 16"},
+        {"IncludesNestedSixteenDeepAreFine",
+         {nestedIncludes(16)},
+         "/p/16.rc:1: unknown keyword 'FOO'"},
         {"StrayCharacter",
          {{"/p/main.rc", "STRINGTABLE\n1 \"a\" ;\nEND\n"}},
          "/p/main.rc:2: unexpected character ';'"},

@@ -145,13 +145,4 @@ TEST(SampleScript, DependenciesInReadingOrderAndOutputIsStable) {
     EXPECT_EQ(qvrc::emitCpp(first.script, "A"), qvrc::emitCpp(second.script, "A"));
 }
 
-TEST(SampleScript, SymbolMustBeAnIdentifier) {
-    EXPECT_TRUE(qvrc::isValidSymbol("QvProgramResources"));
-    EXPECT_TRUE(qvrc::isValidSymbol("_r2"));
-    EXPECT_FALSE(qvrc::isValidSymbol(""));
-    EXPECT_FALSE(qvrc::isValidSymbol("2r"));
-    EXPECT_FALSE(qvrc::isValidSymbol("a::b"));
-    EXPECT_FALSE(qvrc::isValidSymbol("f(); int x"));
-}
-
 } // namespace

@@ -260,21 +260,6 @@ class Emitter {
 
 } // namespace
 
-bool isValidSymbol(std::string_view symbol) {
-    if (symbol.empty()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < symbol.size(); ++i) {
-        char c = symbol[i];
-        bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-        bool digit = c >= '0' && c <= '9';
-        if (!letter && !(digit && i > 0)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::string emitCpp(const Script& script, std::string_view symbol) {
     return Emitter{}.run(script, symbol);
 }

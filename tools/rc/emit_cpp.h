@@ -8,11 +8,8 @@
 
 namespace qvrc {
 
-// True when `symbol` can name the generated function: a C++ identifier.
-bool isValidSymbol(std::string_view symbol);
-
-// A translation unit defining `const qpm::res::Bundle& <symbol>()`. The same script always gives
-// the same text, byte for byte.
+// A translation unit defining `const qpm::res::Bundle& <symbol>()`, a name symbolFault accepts. The
+// same script always gives the same text, byte for byte.
 std::string emitCpp(const Script& script, std::string_view symbol);
 
 } // namespace qvrc

@@ -138,6 +138,10 @@ class Lexer {
             if (c == '"') {
                 return true;
             }
+            if (c == '\0') {
+                // The program's texts end at a NUL: the rest would be lost without a word.
+                return fail(token.line, "a NUL byte in a string (texts cannot hold one)");
+            }
             if (c != '\\') {
                 token.text.push_back(c);
                 continue;

@@ -8,15 +8,17 @@
 #include "emit_cpp.h"
 #include "icon_export.h"
 #include "parser.h"
+#include "pending_file.h"
 #include "png.h"
+#include "symbol_names.h"
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -88,19 +90,42 @@ std::optional<Options> parseOptions(int argc, char** argv) {
     return options;
 }
 
-// Written beside the target and renamed over it, so an interrupted run leaves no half file.
-bool writeFile(const std::string& path, const std::string& contents) {
-    std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << contents;
-        if (!out.flush()) {
-            return false;
+// The input among `inputs` that `path` names (the same file, by whatever path), if any.
+std::optional<std::string> inputAt(const std::string& path,
+                                   const std::vector<std::string>& inputs) {
+    for (const std::string& input : inputs) {
+        std::error_code ec;
+        if (std::filesystem::equivalent(path, input, ec)) {
+            return input;
         }
     }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    return !ec;
+    return std::nullopt;
+}
+
+// An output that would overwrite an input, or the other output: refused before anything is
+// written, so a slip of the command line never turns a script into C++.
+std::optional<std::string> outputFault(const Options& options,
+                                       const std::vector<std::string>& inputs) {
+    const std::pair<const char*, const std::string*> outputs[] = {{"-o", &options.output},
+                                                                  {"--depfile", &options.depfile}};
+    for (const auto& [option, path] : outputs) {
+        if (path->empty()) {
+            continue;
+        }
+        if (std::optional<std::string> input = inputAt(*path, inputs)) {
+            return std::string{option} + " " + *path + " is the input " + *input +
+                   ", which it would overwrite";
+        }
+    }
+    const auto same = [](const std::string& a, const std::string& b) {
+        return std::filesystem::path{a}.lexically_normal() ==
+                   std::filesystem::path{b}.lexically_normal() ||
+               inputAt(a, {b});
+    };
+    if (!options.depfile.empty() && same(options.depfile, options.output)) {
+        return "--depfile " + options.depfile + " is the output of -o as well";
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -122,14 +147,18 @@ int main(int argc, char** argv) {
             std::cerr << "qvrc: --icon, --from and --size take whole numbers (an id, sides)\n";
             return 2;
         }
-    } else if (!qvrc::isValidSymbol(options->symbol)) {
-        std::cerr << "qvrc: --symbol " << options->symbol << " is not a C++ identifier\n";
+    } else if (std::optional<std::string> fault = qvrc::symbolFault(options->symbol)) {
+        std::cerr << "qvrc: --symbol " << options->symbol << " " << *fault << "\n";
         return 2;
     }
     qvrc::ParseResult result = qvrc::parseScript(options->input, qvrc::readFileFromDisk);
     if (result.error) {
         std::cerr << result.error->text() << "\n";
         return 1;
+    }
+    if (std::optional<std::string> fault = outputFault(*options, result.dependencies)) {
+        std::cerr << "qvrc: " << *fault << "\n";
+        return 2;
     }
     std::string contents;
     if (icon) {
@@ -144,14 +173,25 @@ int main(int argc, char** argv) {
     } else {
         contents = qvrc::emitCpp(result.script, options->symbol);
     }
-    if (!writeFile(options->output, contents)) {
-        std::cerr << "qvrc: cannot write " << options->output << "\n";
-        return 1;
+    // Both files are written in full before either takes its target's place: a depfile that
+    // cannot be written leaves the output as it was.
+    qvrc::PendingFile output{options->output, contents};
+    std::optional<qvrc::PendingFile> depfile;
+    if (!options->depfile.empty()) {
+        depfile.emplace(options->depfile, qvrc::makeDepfile(options->output, result.dependencies));
     }
-    if (!options->depfile.empty() &&
-        !writeFile(options->depfile, qvrc::makeDepfile(options->output, result.dependencies))) {
-        std::cerr << "qvrc: cannot write " << options->depfile << "\n";
+    auto failed = [](const qvrc::PendingFile& file) {
+        std::cerr << "qvrc: " << *file.error() << "\n";
         return 1;
+    };
+    if (output.error()) {
+        return failed(output);
+    }
+    if (depfile && (depfile->error() || !depfile->commit())) {
+        return failed(*depfile);
+    }
+    if (!output.commit()) {
+        return failed(output);
     }
     return 0;
 }

@@ -13,8 +13,10 @@ bool checkMnemonic(ParseContext& context, Cursor& cursor, int line, const std::s
     return true;
 }
 
+// `depth` counts the submenus the items are in; past kMaxNesting the script is refused, so that
+// reading it (recursively, as here) and the menus made from it stay within a small stack.
 bool parseItems(ParseContext& context, Cursor& cursor, IdRegistry& ids, const std::string& block,
-                int beginLine, std::vector<MenuNode>& items) {
+                int beginLine, int depth, std::vector<MenuNode>& items) {
     while (true) {
         BlockStep step = context.step(cursor, block, beginLine);
         if (step != BlockStep::More) {
@@ -39,8 +41,13 @@ bool parseItems(ParseContext& context, Cursor& cursor, IdRegistry& ids, const st
             !checkMnemonic(context, cursor, line, node.text)) {
             return false;
         }
+        if (submenu && depth == kMaxNesting) {
+            return context.fail(cursor, line,
+                                "SUBMENU " + std::to_string(node.id) + " nests deeper than " +
+                                    std::to_string(kMaxNesting) + " submenus");
+        }
         if (submenu && !parseItems(context, cursor, ids, "SUBMENU " + std::to_string(node.id), line,
-                                   node.submenu)) {
+                                   depth + 1, node.submenu)) {
             return false;
         }
         items.push_back(std::move(node));
@@ -56,7 +63,7 @@ bool parseMenu(ParseContext& context, Cursor& cursor, int line) {
         return false;
     }
     IdRegistry itemIds{"menu item id", " in MENU " + std::to_string(menu.id)};
-    if (!parseItems(context, cursor, itemIds, "MENU " + std::to_string(menu.id), line,
+    if (!parseItems(context, cursor, itemIds, "MENU " + std::to_string(menu.id), line, 0,
                     menu.items)) {
         return false;
     }

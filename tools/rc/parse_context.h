@@ -100,6 +100,10 @@ class ParseContext {
     FileReader reader_;
 };
 
+// How deep submenus may nest in a menu, and included files in each other: far more than a menu
+// or a project needs, few enough that no input can exhaust the stack of the recursive readers.
+constexpr int kMaxNesting = 16;
+
 bool isTopLevelKeyword(const std::string& word);
 std::string describe(const Token& token);
 

@@ -20,6 +20,12 @@ bool parseInclude(ParseContext& context, Cursor& cursor, int line) {
     if (std::find(stack.begin(), stack.end(), path) != stack.end()) {
         return context.fail(cursor, line, "INCLUDE \"" + relative + "\" includes itself again");
     }
+    // The stack holds the main script as well.
+    if (static_cast<int>(stack.size()) > kMaxNesting) {
+        return context.fail(cursor, line,
+                            "INCLUDE \"" + relative + "\" nests files deeper than " +
+                                std::to_string(kMaxNesting));
+    }
     std::optional<std::string> text = context.read(path);
     if (!text) {
         return context.fail(cursor, line, "cannot read included file \"" + relative + "\"");
