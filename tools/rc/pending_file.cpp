@@ -15,8 +15,15 @@ namespace {
 int createBeside(const std::string& target, std::string& path) {
     const std::filesystem::path where{target};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = "." + where.filename().string() + "." + std::to_string(getpid()) +
-                                 "-" + std::to_string(attempt) + ".tmp";
+        // Appended piece by piece: GCC 12 at -O3 takes `"." + std::string` for an overlapping
+        // copy (-Wrestrict), a false warning that would fail a Release build.
+        std::string name = ".";
+        name += where.filename().string();
+        name += '.';
+        name += std::to_string(getpid());
+        name += '-';
+        name += std::to_string(attempt);
+        name += ".tmp";
         path = (where.parent_path() / name).string();
         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) {
