@@ -56,6 +56,17 @@ bool setCheck(Window& button, bool checked) {
     return previous;
 }
 
+Window* radioNeighbour(const Window& radio, bool backwards) {
+    const std::vector<Window*> group = radioGroupOf(radio);
+    const auto at = std::ranges::find(group, &radio);
+    if (at == group.end()) {
+        return nullptr;
+    }
+    const auto count = static_cast<std::ptrdiff_t>(group.size());
+    const std::ptrdiff_t here = at - group.begin();
+    return group[static_cast<std::size_t>((here + (backwards ? count - 1 : 1)) % count)];
+}
+
 void checkExclusively(Window& radio) {
     const HWND chosen = radio.hwnd;
     for (Window* member : radioGroupOf(radio)) {

@@ -48,6 +48,10 @@ void checkExclusively(Window& radio);
 // Sets one button's mark; answers the previous one and tells the front end if it changed.
 bool setCheck(Window& button, bool checked);
 
+// The button of `radio`'s group after (or before) it, wrapping around within the group, as the
+// arrow keys move; `radio` itself when it is alone.
+Window* radioNeighbour(const Window& radio, bool backwards);
+
 // ---- Focus --------------------------------------------------------------------------------
 
 // Gives the focus to `control` of `dialog` (NULLHANDLE: to no control); the front end hears of

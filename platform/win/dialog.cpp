@@ -94,6 +94,8 @@ HWND createDialog(const DialogPlan& plan, HWND parent, HWND owner, PFNWP proc) {
         control.parent = hwndDialog;
         control.owner = hwndDialog;
         control.control = planned.state;
+        control.control.cursor = control.text.size();
+        control.control.anchor = control.text.size();
         controls.push_back(windows.add(std::move(control)));
     }
     windows.find(hwndDialog)->dialog.controls = std::move(controls);

@@ -9,6 +9,7 @@
 #include "qpm/pmtypes.h"
 #include "win/resources.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,6 +33,11 @@ struct ControlView {
     std::uint16_t textLimit = 32;       // entry fields
     std::vector<std::string> spinItems; // spin buttons
     std::int32_t spinIndex = 0;         // spin buttons
+    // Entry fields: the cursor and the other end of the selection (equal when nothing is
+    // selected), as character positions 0 .. text size; whether typing overwrites.
+    std::size_t cursor = 0;
+    std::size_t anchor = 0;
+    bool overwrite = false;
 };
 
 struct DialogView {
@@ -91,6 +97,14 @@ class FrontEnd {
     // once if it makes none (a script's `show`); the manager calls it whenever its message
     // queue is empty, from WinGetMsg and from every modal loop.
     virtual void waitForGesture() = 0;
+
+    // The desktop's clipboard, which entry fields copy to and paste from. A front end without
+    // one of the desktop's keeps the text here, for the life of the front end.
+    virtual std::string clipboardText() { return clipboard_; }
+    virtual void setClipboardText(std::string_view text) { clipboard_ = std::string(text); }
+
+  private:
+    std::string clipboard_;
 };
 
 // ---- What a front end tells the manager ---------------------------------------------------
@@ -109,9 +123,12 @@ std::string_view describe(GestureResult result);
 
 enum class SpinDirection { kUp, kDown };
 
+// A virtual key, or (key None) a printable character: typed into an entry field, or with Ctrl
+// one of its commands (Ctrl+A, Ctrl+X, Ctrl+C, Ctrl+V).
 struct KeyPress {
     res::VirtualKey key = res::VirtualKey::None;
     std::uint8_t modifiers = res::kNoModifier;
+    char character = 0;
 };
 
 // Gestures act on the active window: the open dialog if there is one, else the main window.
@@ -119,8 +136,11 @@ namespace gestures {
 GestureResult menuCommand(std::uint16_t itemId); // an item with a submenu only opens it
 GestureResult key(KeyPress key);
 GestureResult click(std::uint16_t controlId);
-GestureResult clearText(std::uint16_t controlId); // empties an editable entry field
-GestureResult typeChar(std::uint16_t controlId, char ch);
+GestureResult clearText(std::uint16_t controlId);         // empties an editable entry field
+GestureResult typeChar(std::uint16_t controlId, char ch); // at the field's cursor
+// A mouse press (anchor == cursor) or drag in an entry field, as character positions; a
+// double-click selects the whole text (0 .. its size).
+GestureResult selectText(std::uint16_t controlId, std::size_t anchor, std::size_t cursor);
 GestureResult spin(std::uint16_t controlId, SpinDirection direction);
 GestureResult requestClose(); // the operator closes the main window
 // Paints `rect` of `hwnd` on `surface` now (sends WM_PAINT to its window procedure).

@@ -4,6 +4,7 @@
 // messages a click, a key or a spin means, and change a control's state through its part.
 #include "qpm/pmwin.h"
 #include "win/controls.h"
+#include "win/entry_keys.h"
 #include "win/frontend.h"
 #include "win/services.h"
 
@@ -99,26 +100,117 @@ ControlTarget findEntryField(std::uint16_t controlId) {
     return target;
 }
 
-// Entry fields hold one line of printable text: control characters would end or break it.
-bool isTypeable(char ch) {
-    const auto code = static_cast<unsigned char>(ch);
-    return code >= 0x20 && code != 0x7F;
-}
+// ---- Entry fields: the editing model (win/entry_editing.h) on a control's record ----------
 
-void setEntryText(Window& entry, std::string text) {
-    if (entry.text == text) {
-        return;
+// The desktop's clipboard is the front end's.
+class FrontEndClipboard final : public entry::Clipboard {
+  public:
+    std::string text() override {
+        FrontEnd* fe = frontEnd();
+        return fe == nullptr ? std::string{} : fe->clipboardText();
     }
-    entry.text = std::move(text);
-    controlChanged(entry);
-    postControl(entry, EN_CHANGE);
+    void setText(std::string_view text) override {
+        tell([&](FrontEnd& fe) { fe.setClipboardText(text); });
+    }
+};
+
+// Runs one editing step on the field's record: the front end hears of any change (the cursor
+// and selection are drawn too) and the dialog gets EN_CHANGE when the text changed.
+template <typename Step> auto editEntry(Window& field, Step&& step) {
+    entry::EntryText model{field.text, field.control.cursor, field.control.anchor,
+                           field.control.overwrite};
+    const entry::EntryRules rules{field.control.textLimit, isReadOnlyEntry(field.style)};
+    auto outcome = std::forward<Step>(step)(model, rules);
+    const bool textChanged = model.text != field.text;
+    const bool shownChanged = textChanged || model.cursor != field.control.cursor ||
+                              model.anchor != field.control.anchor ||
+                              model.overwrite != field.control.overwrite;
+    field.text = std::move(model.text);
+    field.control.cursor = model.cursor;
+    field.control.anchor = model.anchor;
+    field.control.overwrite = model.overwrite;
+    if (shownChanged) {
+        controlChanged(field);
+    }
+    if (textChanged) {
+        postControl(field, EN_CHANGE);
+    }
+    return outcome;
 }
 
 // The field takes the focus whether or not the operator may change it.
-Window* focusEntry(ControlTarget& target) {
+Window& focusEntry(ControlTarget& target) {
     setDialogFocus(*target.dialog, target.control->hwnd);
-    Window* entry = target.control;
-    return isReadOnlyEntry(entry->style) ? nullptr : entry;
+    return *target.control;
+}
+
+bool entryKey(Window& field, KeyPress key) {
+    FrontEndClipboard clipboard;
+    return editEntry(field,
+                     [&](entry::EntryText& model, const entry::EntryRules& rules) {
+                         return entry::applyKey(model, rules, key.key, key.modifiers, key.character,
+                                                clipboard);
+                     })
+        .taken;
+}
+
+// Up/Down, and Left/Right on radio buttons, move to the next or previous button of the
+// group; an automatic one is marked on arrival as a click would, a plain one only takes the
+// focus.
+bool radioKey(Window& dialog, Window& radio, KeyPress key) {
+    if (key.modifiers != res::kNoModifier) {
+        return false;
+    }
+    const bool backwards = key.key == res::VirtualKey::Up || key.key == res::VirtualKey::Left;
+    if (!backwards && key.key != res::VirtualKey::Down && key.key != res::VirtualKey::Right) {
+        return false;
+    }
+    Window* next = radioNeighbour(radio, backwards);
+    if (next == nullptr || next == &radio) {
+        return true;
+    }
+    setDialogFocus(dialog, next->hwnd);
+    if (isAutomaticRadio(next->style)) {
+        checkExclusively(*next);
+        postControl(*next, BN_CLICKED);
+    }
+    return true;
+}
+
+void spinStep(Window& spinButton, SpinDirection direction) {
+    const std::int32_t step = direction == SpinDirection::kUp ? 1 : -1;
+    if (setSpinIndex(spinButton, spinButton.control.spinIndex + step)) {
+        postControl(spinButton, SPBN_CHANGE);
+    }
+}
+
+// Up and Down step the focused spin button, as its arrows do.
+bool spinKey(Window& spinButton, KeyPress key) {
+    if (key.modifiers != res::kNoModifier ||
+        (key.key != res::VirtualKey::Up && key.key != res::VirtualKey::Down)) {
+        return false;
+    }
+    spinStep(spinButton,
+             key.key == res::VirtualKey::Up ? SpinDirection::kUp : SpinDirection::kDown);
+    return true;
+}
+
+// The key the control with the focus takes for itself, before the dialog's own keys.
+bool focusedControlKey(Window& dialog, Window& focus, KeyPress key) {
+    switch (focus.control.kind) {
+    case Kind::EntryField:
+        return entryKey(focus, key);
+    case Kind::RadioButton:
+        return radioKey(dialog, focus, key);
+    case Kind::SpinButton:
+        return spinKey(focus, key);
+    default:
+        return false;
+    }
+}
+
+bool isCloseKey(KeyPress key) {
+    return key.key == res::VirtualKey::F4 && key.modifiers == res::kAlt;
 }
 
 // What a click (or Space) on a control does.
@@ -141,9 +233,18 @@ void activate(Window& dialog, Window& control) {
     }
 }
 
-// A key meant for the open dialog (Esc, Enter, Tab, Space).
+// A key meant for the open dialog: first the focused control's own (editing, arrows in a
+// radio group, spin steps), then Esc (and Alt+F4, which closes the dialog as Esc does), Enter,
+// Tab and Space.
 GestureResult dialogKey(Window& dialog, KeyPress key) {
     Window* focus = services().windows.find(dialog.dialog.focus);
+    if (focus != nullptr && focusedControlKey(dialog, *focus, key)) {
+        return GestureResult::kOk;
+    }
+    if (isCloseKey(key)) {
+        postCommand(dialog.hwnd, DID_CANCEL, CMDSRC_OTHER);
+        return GestureResult::kOk;
+    }
     switch (key.key) {
     case res::VirtualKey::Esc:
         postCommand(dialog.hwnd, DID_CANCEL, CMDSRC_OTHER);
@@ -246,11 +347,17 @@ GestureResult key(KeyPress key) {
     }
     if (const res::AcceleratorTable* table = frame->frame.accelerators) {
         for (const res::Accelerator& entry : table->entries) {
-            if (entry.key == key.key && entry.modifiers == key.modifiers) {
+            if (key.key != res::VirtualKey::None && entry.key == key.key &&
+                entry.modifiers == key.modifiers) {
                 postCommand(frame->frame.client, entry.command, CMDSRC_ACCELERATOR);
-                break;
+                return GestureResult::kOk;
             }
         }
+    }
+    // The frame's own key, after the program's table: closing, also where no window manager
+    // turns Alt+F4 into a close request.
+    if (isCloseKey(key)) {
+        WinPostMsg(frame->frame.client, WM_CLOSE, MPVOID, MPVOID);
     }
     return GestureResult::kOk;
 }
@@ -277,9 +384,12 @@ GestureResult clearText(std::uint16_t controlId) {
     if (target.result != GestureResult::kOk) {
         return target.result;
     }
-    if (Window* entry = focusEntry(target)) {
-        setEntryText(*entry, std::string{});
-    }
+    editEntry(focusEntry(target), [](entry::EntryText& model, const entry::EntryRules& rules) {
+        if (!rules.readOnly) {
+            entry::replaceText(model, std::string{});
+        }
+        return true;
+    });
     return GestureResult::kOk;
 }
 
@@ -288,10 +398,22 @@ GestureResult typeChar(std::uint16_t controlId, char ch) {
     if (target.result != GestureResult::kOk) {
         return target.result;
     }
-    Window* entry = focusEntry(target);
-    if (entry != nullptr && isTypeable(ch) && entry->text.size() < entry->control.textLimit) {
-        setEntryText(*entry, entry->text + ch);
+    editEntry(focusEntry(target), [ch](entry::EntryText& model, const entry::EntryRules& rules) {
+        return entry::typeCharacter(model, rules, ch);
+    });
+    return GestureResult::kOk;
+}
+
+GestureResult selectText(std::uint16_t controlId, std::size_t anchor, std::size_t cursor) {
+    ControlTarget target = findEntryField(controlId);
+    if (target.result != GestureResult::kOk) {
+        return target.result;
     }
+    editEntry(focusEntry(target), [=](entry::EntryText& model, const entry::EntryRules&) {
+        entry::placeCursor(model, anchor, false);
+        entry::placeCursor(model, cursor, true);
+        return true;
+    });
     return GestureResult::kOk;
 }
 
@@ -304,11 +426,7 @@ GestureResult spin(std::uint16_t controlId, SpinDirection direction) {
     if (spinButton.control.kind != Kind::SpinButton) {
         return GestureResult::kWrongKind;
     }
-    const std::int32_t step = direction == SpinDirection::kUp ? 1 : -1;
-    const std::int32_t before = spinButton.control.spinIndex;
-    if (setSpinIndex(spinButton, before + step)) {
-        postControl(spinButton, SPBN_CHANGE);
-    }
+    spinStep(spinButton, direction);
     return GestureResult::kOk;
 }
 

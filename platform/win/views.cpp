@@ -22,6 +22,9 @@ ControlView makeControlView(const Window& control) {
     view.textLimit = c.textLimit;
     view.spinItems = c.spinItems;
     view.spinIndex = c.spinIndex;
+    view.cursor = c.cursor;
+    view.anchor = c.anchor;
+    view.overwrite = c.overwrite;
     switch (c.kind) {
     case res::ControlKind::RadioButton:
         view.automatic = isAutomaticRadio(control.style);

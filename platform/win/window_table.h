@@ -5,6 +5,7 @@
 #include "qpm/pmtypes.h"
 #include "win/resources.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -22,6 +23,10 @@ struct ControlState {
     std::uint16_t textLimit = 32;
     std::vector<std::string> spinItems;
     std::int32_t spinIndex = 0;
+    // Entry fields (win/entry_editing.h): cursor, selection anchor, overwrite mode.
+    std::size_t cursor = 0;
+    std::size_t anchor = 0;
+    bool overwrite = false;
 };
 
 struct DialogState {

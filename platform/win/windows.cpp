@@ -158,6 +158,9 @@ BOOL WinSetWindowText(HWND hwnd, PCSZ pszText) {
         return FALSE;
     }
     window->text = textOrEmpty(pszText);
+    // A new text puts an entry field's cursor at its end, with nothing selected.
+    window->control.cursor = window->text.size();
+    window->control.anchor = window->text.size();
     const std::string text = window->text;
     switch (window->kind) {
     case WindowKind::Frame:

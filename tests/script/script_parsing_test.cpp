@@ -114,8 +114,30 @@ TEST(KeyNames, VirtualKeysWithModifiers) {
         EXPECT_EQ(press->key, c.key) << c.name;
         EXPECT_EQ(press->modifiers, c.modifiers) << c.name;
     }
-    for (const char* bad : {"", "Shift+", "Shift+Shift+Tab", "F13", "a", "Alt-F3", "+F3"}) {
+    for (const char* bad : {"", "Shift+", "Shift+Shift+Tab", "F13", "ab", "Alt-F3", "+F3", "\xe9",
+                            "\x7f", "Ctrl+\x01"}) {
         EXPECT_FALSE(qpm::scriptfe::parseKeyName(bad)) << bad;
+    }
+}
+
+TEST(KeyNames, ASinglePrintableCharacterIsTypedOrWithCtrlACommand) {
+    struct Case {
+        const char* name;
+        char character;
+        std::uint8_t modifiers;
+    };
+    const Case cases[] = {
+        {"7", '7', qpm::res::kNoModifier},  {"a", 'a', qpm::res::kNoModifier},
+        {"+", '+', qpm::res::kNoModifier},  {"#", '#', qpm::res::kNoModifier},
+        {"Ctrl+A", 'A', qpm::res::kCtrl},   {"ctrl+v", 'v', qpm::res::kCtrl},
+        {"Shift+x", 'x', qpm::res::kShift}, {"Alt+F", 'F', qpm::res::kAlt},
+    };
+    for (const Case& c : cases) {
+        const auto press = qpm::scriptfe::parseKeyName(c.name);
+        ASSERT_TRUE(press) << c.name;
+        EXPECT_EQ(press->key, VirtualKey::None) << c.name;
+        EXPECT_EQ(press->character, c.character) << c.name;
+        EXPECT_EQ(press->modifiers, c.modifiers) << c.name;
     }
 }
 

@@ -116,6 +116,47 @@ TEST(ScriptRun, TranscriptOfASession) {
                           "exit 3\n");
 }
 
+// The keys edit the focused field at its cursor, as the dialog manager does for the Qt front
+// end; the transcript only shows the result.
+TEST(ScriptRun, KeysEditTheFocusedEntryFieldAtItsCursor) {
+    const RunResult result = run("menu 10\n"
+                                 "menu 11\n"
+                                 "type 102 6000\n"
+                                 "key Home\n"
+                                 "key Delete\n"
+                                 "key 9\n"
+                                 "key Shift+End\n"
+                                 "key Ctrl+C\n"
+                                 "key End\n"
+                                 "key Ctrl+V\n"
+                                 "show\n"
+                                 "key Ctrl+A\n"
+                                 "key 1\n"
+                                 "key Insert\n"
+                                 "key Left\n"
+                                 "key 2\n"
+                                 "key ab\n");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "error: line 17: unknown key \"ab\"\n");
+    const std::string shown = "show 100 focus=102\n"
+                              "  101 text \"Say \\\"hi\\\"\\nC:\\\\\"\n"
+                              "  102 entry \"9000\" limit=4 readonly=0\n";
+    EXPECT_NE(result.out.find(shown), std::string::npos) << result.out;
+}
+
+TEST(ScriptRun, AltF4ClosesTheDialogAsEscThenTheMainWindow) {
+    const RunResult result = run("menu 10\nmenu 11\nkey Alt+F4\nkey Alt+F4\n");
+    EXPECT_EQ(result.status, scripttest::kProbeExitCode);
+    EXPECT_EQ(result.out, "window \"Probe\"\n"
+                          "> menu 10\n"
+                          "> menu 11\n"
+                          "dialog 100 \"Probe Dialog\"\n"
+                          "> key Alt+F4\n"
+                          "dismiss 100 2\n"
+                          "> key Alt+F4\n"
+                          "exit 3\n");
+}
+
 TEST(ScriptRun, TheEndOfTheScriptClosesTheDialogThenTheMainWindow) {
     const RunResult result = run("menu 11");
     EXPECT_EQ(result.status, tinytest::kExitCode);

@@ -28,6 +28,20 @@ class DialogGestureTest : public WinTest {
 
     static bool checked(std::uint16_t id) { return control(id).checked; }
     static std::uint16_t focus() { return qpm::win::activeDialog()->focusId; }
+
+    static void focusOn(std::uint16_t id) {
+        WinSetFocus(HWND_DESKTOP, WinWindowFromID(activeHwnd(), id));
+    }
+
+    static std::string fieldDrawn(std::uint16_t id) {
+        const qpm::win::ControlView c = control(id);
+        std::string out = c.text;
+        out.insert(c.cursor, "|");
+        if (c.anchor != c.cursor) {
+            out.insert(c.anchor + (c.anchor > c.cursor ? 1 : 0), "{");
+        }
+        return out;
+    }
 };
 
 TEST_F(DialogGestureTest, AutomaticRadioChecksItselfAndUnchecksItsGroup) {
@@ -175,6 +189,130 @@ TEST_F(DialogGestureTest, SpaceClicksTheFocusedButton) {
         << "F3 is nothing in a dialog";
 }
 
+// ---- The keyboard on the focused control ----------------------------------------------------
+
+KeyPress ch(char character, std::uint8_t modifiers = 0) {
+    return {VirtualKey::None, modifiers, character};
+}
+
+TEST_F(DialogGestureTest, ArrowsMoveWithinARadioGroupAndMarkOnlyAutomaticButtons) {
+    std::vector<std::string> seen;
+    auto press = [&seen](VirtualKey key) {
+        return [&seen, key] {
+            gestures::key({key});
+            seen.push_back(std::to_string(focus()) + (checked(206) ? " on" : "") +
+                           (checked(207) ? " off" : "") + (checked(208) ? " yes" : "") +
+                           (checked(209) ? " no" : ""));
+        };
+    };
+    play(kMixedDialog, {[] { focusOn(206); }, press(VirtualKey::Down), press(VirtualKey::Down),
+                        press(VirtualKey::Up), [] { focusOn(208); }, press(VirtualKey::Right),
+                        press(VirtualKey::Left), press(VirtualKey::Up)});
+    EXPECT_THAT(seen, ElementsAre("207", "206", "207", "209 no", "208 yes", "209 no"))
+        << "plain buttons only take the focus; the group wraps and never leaves its buttons";
+    EXPECT_THAT(Probe::messages,
+                ElementsAre("control 209 1", "control 208 1", "control 209 1", "command 2 0"));
+}
+
+TEST_F(DialogGestureTest, ArrowsWithModifiersOrOnALoneButtonStayPut) {
+    play(kPortsDialog, {[] {
+                            focusOn(102);
+                            gestures::key({VirtualKey::Down, qpm::res::kShift});
+                            gestures::key({VirtualKey::Down, qpm::res::kCtrl});
+                        },
+                        [] {
+                            EXPECT_EQ(focus(), 102);
+                            EXPECT_FALSE(checked(103));
+                        }});
+    EXPECT_THAT(Probe::messages, ElementsAre("command 2 0"));
+}
+
+TEST_F(DialogGestureTest, UpAndDownStepTheFocusedSpinButton) {
+    Probe::onInit = [](HWND d) {
+        static const char* const rates[] = {"1200", "2400", "9600"};
+        WinSendDlgItemMsg(d, 204, SPBM_SETARRAY, MPFROMP(rates), MPFROMSHORT(3));
+        return MRFROMLONG(FALSE);
+    };
+    play(kMixedDialog, {[] {
+                            focusOn(204);
+                            gestures::key({VirtualKey::Up});
+                            gestures::key({VirtualKey::Up});
+                            gestures::key({VirtualKey::Up});
+                            gestures::key({VirtualKey::Down});
+                        },
+                        [] { EXPECT_EQ(control(204).text, "2400"); }});
+    EXPECT_THAT(Probe::messages, ElementsAre("control 204 525", "control 204 525",
+                                             "control 204 525", "command 2 0"));
+}
+
+TEST_F(DialogGestureTest, EditingKeysWorkAtTheCursorWithinTheLimit) {
+    play(kMixedDialog, {[] {
+                            EXPECT_EQ(fieldDrawn(202), "12|")
+                                << "the program's text, cursor at end";
+                            gestures::key({VirtualKey::Home});
+                            gestures::key(ch('9'));
+                            gestures::key(ch('8')); // past the limit of 3
+                        },
+                        [] {
+                            EXPECT_EQ(fieldDrawn(202), "9|12");
+                            gestures::key({VirtualKey::Delete});
+                            gestures::key({VirtualKey::End, qpm::res::kShift});
+                        },
+                        [] {
+                            EXPECT_EQ(fieldDrawn(202), "9{2|");
+                            gestures::key(ch('a', qpm::res::kCtrl));
+                            gestures::typeChar(202, '4');
+                            gestures::typeChar(202, '5');
+                        },
+                        [] {
+                            EXPECT_EQ(fieldDrawn(202), "45|");
+                            EXPECT_EQ(gestures::selectText(202, 0, 1), GestureResult::kOk);
+                            gestures::key({VirtualKey::Space});
+                        },
+                        [] {
+                            EXPECT_EQ(fieldDrawn(202), " |5");
+                            EXPECT_EQ(gestures::selectText(204, 0, 1), GestureResult::kWrongKind);
+                            gestures::key({VirtualKey::Tab});
+                        },
+                        [] { EXPECT_EQ(focus(), 203) << "Tab is still the dialog's"; }});
+    EXPECT_THAT(Probe::messages, ElementsAre("control 202 4", "control 202 4", "control 202 4",
+                                             "control 202 4", "control 202 4", "command 2 0"))
+        << "EN_CHANGE for 9, Delete, 4, 5 and the blank; none for refusals or moves";
+}
+
+TEST_F(DialogGestureTest, TheClipboardGoesThroughTheFrontEnd) {
+    play(kMixedDialog, {[this] {
+                            fe.setClipboardText("345");
+                            focusOn(202);
+                            gestures::key({VirtualKey::Insert, qpm::res::kShift});
+                        },
+                        [this] {
+                            EXPECT_EQ(fieldDrawn(202), "123|") << "a paste keeps what fits";
+                            gestures::key(ch('A', qpm::res::kCtrl));
+                            gestures::key(ch('x', qpm::res::kCtrl));
+                            EXPECT_EQ(fe.clipboardText(), "123");
+                            focusOn(203);
+                            gestures::key(ch('a', qpm::res::kCtrl));
+                            gestures::key({VirtualKey::Delete, qpm::res::kShift});
+                            gestures::key(ch('v', qpm::res::kCtrl));
+                        },
+                        [this] {
+                            EXPECT_EQ(control(202).text, "");
+                            EXPECT_EQ(fieldDrawn(203), "{ro|") << "read-only: no cut, no paste";
+                            gestures::key({VirtualKey::Insert, qpm::res::kCtrl});
+                            EXPECT_EQ(fe.clipboardText(), "ro");
+                        }});
+}
+
+TEST_F(DialogGestureTest, AltF4ClosesTheDialogAsEscDoes) {
+    play(kMixedDialog, {[] {
+             focusOn(202);
+             gestures::key({VirtualKey::F4, qpm::res::kAlt});
+         }});
+    EXPECT_THAT(Probe::messages, ElementsAre("command 2 0"))
+        << "DID_CANCEL, which ends the dialog before the Esc that play() adds";
+}
+
 TEST_F(DialogGestureTest, TheMainWindowCannotBeUsedWhileADialogIsOpen) {
     WinRegisterClass(1, "Main", WinDefWindowProc, 0, 0);
     ULONG flags = FCF_STANDARD;
@@ -247,6 +385,19 @@ TEST_F(MainGestureTest, AcceleratorsNeedTheirExactModifiers) {
     }
     drain();
     EXPECT_THAT(commands, ElementsAre("1070 3", "1070 3", "1071 3"));
+}
+
+TEST_F(MainGestureTest, AltF4ClosesTheMainWindowAfterTheProgramsOwnKeys) {
+    createMain(FCF_STANDARD);
+    EXPECT_EQ(gestures::key({VirtualKey::F4}), GestureResult::kOk);
+    EXPECT_EQ(gestures::key({VirtualKey::None, 0, 'x'}), GestureResult::kOk);
+    EXPECT_EQ(gestures::key({VirtualKey::F4, qpm::res::kAlt}), GestureResult::kOk);
+    QMSG qmsg{};
+    ASSERT_TRUE(WinGetMsg(1, &qmsg, NULLHANDLE, 0, 0));
+    EXPECT_EQ(qmsg.msg, WM_CLOSE) << "F4 alone and a character post nothing";
+    WinDispatchMsg(1, &qmsg);
+    EXPECT_FALSE(WinGetMsg(1, &qmsg, NULLHANDLE, 0, 0)) << "WM_CLOSE posts WM_QUIT";
+    EXPECT_THAT(commands, IsEmpty());
 }
 
 TEST_F(MainGestureTest, WithoutMenuOrAcceleratorsNothingIsPosted) {

@@ -1,12 +1,16 @@
-// Entry fields: what the operator types is passed on one character at a time, and the field
-// then shows the text the manager accepted (within its limit, never in a read-only field).
+// Entry fields: the dialog manager holds the text, the cursor, the selection and the mode; the
+// field only shows them. Every key, click, drag and double-click is passed on as a gesture, and
+// the field then shows what the manager made of it (within the limit, never in a read-only
+// field).
 #include "control_kinds.h"
+#include "key_map.h"
 #include "qpm/pmwin.h"
 #include "resource_text.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
+
+#include <algorithm>
 
 namespace qpm::qtfe {
 
@@ -16,7 +20,7 @@ class EntryField final : public QLineEdit, public ManagedControl {
   public:
     EntryField(const win::ControlView& view, GestureRelay& relay, QWidget* parent)
         : QLineEdit(parent), relay_(relay), id_(view.id) {
-        // Every way of changing the text other than keys would bypass the manager.
+        // Every way of changing the text other than the manager's would bypass it.
         setContextMenuPolicy(Qt::NoContextMenu);
         setAcceptDrops(false);
         setDragEnabled(false);
@@ -26,75 +30,73 @@ class EntryField final : public QLineEdit, public ManagedControl {
     QWidget& widget() override { return *this; }
 
     void present(const win::ControlView& view) override {
-        text_ = view.text;
         setFrame((view.style & ES_MARGIN) != 0);
         setReadOnly(view.readOnly);
+        // The desktop's look of a field that cannot be changed: the window's own background.
+        QPalette colours = parentWidget() != nullptr ? parentWidget()->palette() : palette();
+        if (view.readOnly) {
+            colours.setColor(QPalette::Base, colours.color(QPalette::Window));
+        }
+        setPalette(colours);
         setText(fromResource(view.text));
-        // A field that scrolls keeps its last characters in sight, one that does not its first.
-        setCursorPosition((view.style & ES_AUTOSCROLL) != 0 ? static_cast<int>(text().size()) : 0);
+        const int cursor = static_cast<int>(view.cursor);
+        const int anchor = static_cast<int>(view.anchor);
+        if (anchor == cursor) {
+            setCursorPosition(cursor);
+        } else {
+            setSelection(anchor, cursor - anchor); // the cursor ends at the far end
+        }
+        anchor_ = view.anchor;
+        size_ = view.text.size();
     }
 
+    // Every key with a name or a character is the manager's: it edits the field or leaves the
+    // key to the dialog (Tab, Enter, Esc ...).
     bool takeKey(const QKeyEvent& event) override {
-        if (event.matches(QKeySequence::Paste)) {
-            type(QGuiApplication::clipboard()->text());
+        if (const std::optional<win::KeyPress> named = keyPressOf(event)) {
+            relay_.key(*named);
             return true;
         }
-        if (event.key() == Qt::Key_Backspace && event.modifiers() == Qt::NoModifier) {
-            eraseLast();
+        if (const std::optional<win::KeyPress> typed = characterPressOf(event)) {
+            relay_.key(*typed);
             return true;
         }
-        const Qt::KeyboardModifiers commands =
-            Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-        if ((event.modifiers() & commands) == 0 && isTyped(event.text())) {
-            type(event.text());
-            return true;
-        }
-        // Editing keys that only move the cursor or select would show a text other than the
-        // manager's; they mean nothing here.
-        return event.key() == Qt::Key_Delete && event.modifiers() == Qt::NoModifier;
+        // A character with no single byte is not taken, as a refused character is not.
+        return !event.text().isEmpty();
     }
 
-    bool clickOnPress() const override { return true; }
-    bool acceptsMouse() const override { return false; }
-
-  private:
-    static bool isTyped(const QString& text) {
-        if (text.isEmpty()) {
-            return false;
-        }
-        for (const QChar ch : text) {
-            if (!ch.isPrint()) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    // The fields hold one-byte characters; what has no single byte is dropped like any
-    // character the field refuses.
-    void type(const QString& text) {
-        for (const QChar ch : text) {
-            if (ch.unicode() < 0x80) {
-                relay_.typeChar(id_, static_cast<char>(ch.unicode()));
-            }
-        }
-    }
-
-    // The manager knows only emptying and appending, so erasing retypes what stays.
-    void eraseLast() {
-        if (text_.empty() || isReadOnly()) {
+  protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton) {
             return;
         }
-        const std::string kept = text_.substr(0, text_.size() - 1);
-        relay_.clearText(id_);
-        for (const char ch : kept) {
-            relay_.typeChar(id_, ch);
+        const std::size_t at = positionAt(*event);
+        const bool extend = (event->modifiers() & Qt::ShiftModifier) != 0;
+        dragFrom_ = extend ? anchor_ : at;
+        relay_.selectText(id_, dragFrom_, at);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if ((event->buttons() & Qt::LeftButton) != 0) {
+            relay_.selectText(id_, dragFrom_, positionAt(*event));
         }
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton) {
+            relay_.selectText(id_, 0, size_);
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent* /*event*/) override {}
+
+  private:
+    std::size_t positionAt(const QMouseEvent& event) {
+        return static_cast<std::size_t>(std::max(0, cursorPositionAt(event.position().toPoint())));
     }
 
     GestureRelay& relay_;
     std::uint16_t id_;
-    std::string text_;
+    std::size_t anchor_ = 0;
+    std::size_t size_ = 0;
+    std::size_t dragFrom_ = 0;
 };
 
 } // namespace

@@ -27,6 +27,9 @@ class GestureRelay {
     win::GestureResult typeChar(std::uint16_t id, char ch) {
         return pass([id, ch] { return win::gestures::typeChar(id, ch); });
     }
+    win::GestureResult selectText(std::uint16_t id, std::size_t anchor, std::size_t cursor) {
+        return note(win::gestures::selectText(id, anchor, cursor));
+    }
     win::GestureResult spin(std::uint16_t id, win::SpinDirection direction) {
         return pass([id, direction] { return win::gestures::spin(id, direction); });
     }

@@ -58,7 +58,33 @@ std::uint8_t modifiersOf(Qt::KeyboardModifiers modifiers) {
     return bits;
 }
 
+bool isPrintableAscii(char16_t code) {
+    return code >= 0x20 && code <= 0x7E;
+}
+
 } // namespace
+
+std::optional<win::KeyPress> characterPressOf(const QKeyEvent& event) {
+    const std::uint8_t modifiers = modifiersOf(event.modifiers());
+    // With Ctrl or Alt the text is a control code or nothing; the key names the letter.
+    if ((modifiers & (res::kCtrl | res::kAlt)) != 0) {
+        const int key = event.key();
+        if (key >= Qt::Key_A && key <= Qt::Key_Z) {
+            return win::KeyPress{VirtualKey::None, modifiers,
+                                 static_cast<char>('a' + (key - Qt::Key_A))};
+        }
+        if (key >= Qt::Key_0 && key <= Qt::Key_9) {
+            return win::KeyPress{VirtualKey::None, modifiers,
+                                 static_cast<char>('0' + (key - Qt::Key_0))};
+        }
+        return std::nullopt;
+    }
+    const QString text = event.text();
+    if (text.size() != 1 || !isPrintableAscii(text.front().unicode())) {
+        return std::nullopt;
+    }
+    return win::KeyPress{VirtualKey::None, modifiers, static_cast<char>(text.front().unicode())};
+}
 
 std::optional<win::KeyPress> keyPressOf(const QKeyEvent& event) {
     // Qt reports Shift+Tab as a key of its own.

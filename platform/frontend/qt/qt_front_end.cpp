@@ -4,6 +4,8 @@
 #include "qpm/pmwin.h"
 #include "resource_text.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTimer>
 
 #include <algorithm>
@@ -137,6 +139,22 @@ void QtFrontEnd::requestDone() {
     if (main_ != nullptr) {
         main_->clientArea()->repaintMissed();
     }
+}
+
+// The fields hold single-byte text: a character the clipboard has beyond ASCII is left out here,
+// and the manager drops what is not printable.
+std::string QtFrontEnd::clipboardText() {
+    std::string text;
+    for (const QChar ch : QGuiApplication::clipboard()->text()) {
+        if (ch.unicode() < 0x80) {
+            text.push_back(static_cast<char>(ch.unicode()));
+        }
+    }
+    return text;
+}
+
+void QtFrontEnd::setClipboardText(std::string_view text) {
+    QGuiApplication::clipboard()->setText(fromResource(text));
 }
 
 DialogWindow* QtFrontEnd::dialogWidget() const {

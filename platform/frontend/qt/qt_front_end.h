@@ -36,6 +36,8 @@ class QtFrontEnd final : public WindowedFrontEnd {
     void alarm(ULONG type) override;
     void tone(ULONG frequency, ULONG milliseconds) override;
     void waitForGesture() override;
+    std::string clipboardText() override;
+    void setClipboardText(std::string_view text) override;
 
     void requestRunsLong() override;
     void requestStillRuns() override;

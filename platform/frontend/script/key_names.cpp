@@ -44,6 +44,12 @@ std::optional<win::KeyPress> parseKeyName(std::string_view name) {
             }
         }
     }
+    // A single printable character: typed at the cursor of the focused entry field, or with
+    // Ctrl one of its commands (Ctrl+A, Ctrl+X, Ctrl+C, Ctrl+V).
+    if (name.size() == 1 && name[0] >= 0x21 && name[0] <= 0x7E) {
+        press.character = name[0];
+        return press;
+    }
     if (const auto key = res::findVirtualKey(name, res::LetterCase::kIgnored)) {
         press.key = *key;
         return press;

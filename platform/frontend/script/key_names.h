@@ -1,5 +1,6 @@
-// Key names of operator scripts: a virtual key (F3, Backspace, Esc ...) with optional Shift+,
-// Ctrl+ and Alt+ prefixes in any order, letter case ignored.
+// Key names of operator scripts: a virtual key (F3, Backspace, Esc ...) or a single printable
+// character (7, A), with optional Shift+, Ctrl+ and Alt+ prefixes in any order, letter case of
+// the names ignored.
 #pragma once
 
 #include "win/frontend.h"
