@@ -146,8 +146,8 @@ TEST(ScriptRun, KeysEditTheFocusedEntryFieldAtItsCursor) {
 
 TEST(ScriptRun, AltF4ClosesTheDialogAsEscThenTheMainWindow) {
     const RunResult result = run("menu 10\nmenu 11\nkey Alt+F4\nkey Alt+F4\n");
-    EXPECT_EQ(result.status, scripttest::kProbeExitCode);
-    EXPECT_EQ(result.out, "window \"Probe\"\n"
+    EXPECT_EQ(result.status, tinytest::kExitCode);
+    EXPECT_EQ(result.out, "window \"Tiny Window\"\n"
                           "> menu 10\n"
                           "> menu 11\n"
                           "dialog 100 \"Probe Dialog\"\n"
