@@ -28,7 +28,7 @@ class GestureRelay {
         return pass([id, ch] { return win::gestures::typeChar(id, ch); });
     }
     win::GestureResult selectText(std::uint16_t id, std::size_t anchor, std::size_t cursor) {
-        return note(win::gestures::selectText(id, anchor, cursor));
+        return pass([id, anchor, cursor] { return win::gestures::selectText(id, anchor, cursor); });
     }
     win::GestureResult spin(std::uint16_t id, win::SpinDirection direction) {
         return pass([id, direction] { return win::gestures::spin(id, direction); });
