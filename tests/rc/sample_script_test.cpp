@@ -114,6 +114,7 @@ TEST(SampleScript, DialogControlsInTemplateOrderWithTheirStyles) {
          3},
         {ControlKind::EntryField, 18, "x", {40, 60, 30, 8}, 0, 32},
         {ControlKind::SpinButton, 19, "", {100, 60, 100, 40}, SPBS_MASTER | SPBS_READONLY, 0},
+        {ControlKind::StaticText, 20, "centred", {0, 70, 60, 8}, SS_TEXT | DT_CENTER, 0},
     };
     ASSERT_EQ(dialog.controls.size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {

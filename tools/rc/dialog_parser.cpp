@@ -21,12 +21,13 @@ struct ControlKeyword {
     std::uint32_t style;
 };
 
-constexpr std::array<ControlKeyword, 8> kControlKeywords = {{
+constexpr std::array<ControlKeyword, 9> kControlKeywords = {{
     {"PUSHBUTTON", ControlKind::PushButton, BS_PUSHBUTTON},
     {"RADIOBUTTON", ControlKind::RadioButton, BS_RADIOBUTTON},
     {"AUTORADIOBUTTON", ControlKind::RadioButton, BS_AUTORADIOBUTTON},
     {"LTEXT", ControlKind::StaticText, SS_TEXT},
     {"TEXT", ControlKind::StaticText, SS_TEXT},
+    {"CTEXT", ControlKind::StaticText, SS_TEXT | DT_CENTER},
     {"BAR", ControlKind::Bar, SS_FGNDRECT},
     {"ENTRYFIELD", ControlKind::EntryField, 0},
     {"SPINBUTTON", ControlKind::SpinButton, 0},

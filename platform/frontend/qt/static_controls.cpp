@@ -1,5 +1,6 @@
 // Static texts and filled bars: they show, and take no gesture.
 #include "control_kinds.h"
+#include "qpm/pmwin.h"
 #include "resource_text.h"
 
 #include <QFrame>
@@ -11,9 +12,10 @@ namespace {
 
 class StaticText final : public QLabel, public ManagedControl {
   public:
-    explicit StaticText(QWidget* parent) : QLabel(parent) {
+    StaticText(const win::ControlView& view, QWidget* parent) : QLabel(parent) {
         setTextFormat(Qt::PlainText);
-        setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        const Qt::Alignment across = (view.style & DT_CENTER) ? Qt::AlignHCenter : Qt::AlignLeft;
+        setAlignment(across | Qt::AlignVCenter);
     }
 
     QWidget& widget() override { return *this; }
@@ -40,9 +42,9 @@ class Bar final : public QFrame, public ManagedControl {
 
 } // namespace
 
-std::unique_ptr<ManagedControl> makeStaticText(const win::ControlView& /*view*/,
+std::unique_ptr<ManagedControl> makeStaticText(const win::ControlView& view,
                                                GestureRelay& /*relay*/, QWidget* parent) {
-    return std::make_unique<StaticText>(parent);
+    return std::make_unique<StaticText>(view, parent);
 }
 
 std::unique_ptr<ManagedControl> makeBar(const win::ControlView& /*view*/, GestureRelay& /*relay*/,
