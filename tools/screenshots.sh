@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the PNG pictures of docs/screenshots: the main window with a menu open and every dialog
-# the program has, on the default simulated ports, drawn by the real Qt front end on the
-# offscreen platform (no display needed).
+# the program has, on the default simulated ports, drawn by the real Qt front end on a real X
+# server (Xvfb) with a real window manager (openbox), so the title bars and their buttons are
+# the ones a user sees (tools/desktop.sh).
 #
 #   tools/screenshots.sh [BUILD_DIR] [OUTPUT_DIR]
 set -euo pipefail
@@ -13,4 +14,4 @@ cmake -S "$top" -B "$build" -G Ninja >/dev/null
 cmake --build "$build" --target qt_screenshots
 mkdir -p "$out"
 rm -f "$out"/*.png
-QT_QPA_PLATFORM=offscreen "$build/tests/qt/qt_screenshots" "$out"
+QT_QPA_PLATFORM=xcb "$top/tools/desktop.sh" "$build/tests/qt/qt_screenshots" "$out"

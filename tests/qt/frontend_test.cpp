@@ -115,7 +115,7 @@ TEST_F(QtFrontEndTest, MenuBarItemWithEmptySubmenuIsACommand) {
     EXPECT_EQ(TinyProgram::run(), kExitCode);
     EXPECT_THAT(TinyProgram::log, Contains("command 1000 " + std::to_string(CMDSRC_MENU)));
     ASSERT_EQ(driver.boxes.size(), 1U);
-    EXPECT_EQ(driver.boxes[0].title, "");
+    EXPECT_EQ(driver.boxes[0].title, " "); // blank: Qt would show the executable's name for ""
     EXPECT_EQ(driver.boxes[0].text, "No Comm Port has been selected");
     EXPECT_EQ(driver.boxes[0].icon, QMessageBox::Critical);
 }

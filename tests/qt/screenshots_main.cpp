@@ -3,18 +3,22 @@
 //
 //   qt_screenshots OUTPUT_DIR
 //
-// The offscreen platform draws no window frames, so each picture gets a plain title bar drawn
-// here, with the window's own title.
+// It needs a display with a window manager (tools/screenshots.sh starts Xvfb with openbox): each
+// picture is what the screen shows of the window, title bar and border included.
 #include "operator_driver.h"
 #include "program_machine.h"
-#include "qt_app.h"
 
 #include "qpm/pmwin.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
+#include <QThread>
+#include <QWindow>
 
 #include <cstdio>
 #include <string>
@@ -30,43 +34,67 @@ constexpr std::uint16_t kSetBitRate = 1011;
 constexpr std::uint16_t kComSelDialog = 100;
 constexpr std::uint16_t kCom1 = 101;
 
-QImage withTitleBar(QWidget& window) {
-    const QImage inside = window.grab().toImage();
-    const QFontMetrics metrics(window.font());
-    const int bar = metrics.height() + 8;
-    QImage framed(inside.width() + 2, inside.height() + bar + 2, QImage::Format_ARGB32);
-    framed.fill(QColor(0x60, 0x60, 0x60));
-    QPainter painter(&framed);
-    painter.fillRect(QRect(1, 1, inside.width(), bar), QColor(0x00, 0x00, 0x80));
-    painter.setPen(Qt::white);
-    QFont bold = window.font();
-    bold.setBold(true);
-    painter.setFont(bold);
-    painter.drawText(QRect(1, 1, inside.width(), bar), Qt::AlignCenter, window.windowTitle());
-    painter.drawImage(1, bar + 1, inside);
-    return framed;
+// Lets the window manager frame a newly shown window and both draw it: waits (bounded) until
+// the window is exposed, has its frame and is the active one, then a little longer for the
+// decorations to be painted.
+void settle(QWidget& window) {
+    QDeadlineTimer deadline(3000);
+    const auto ready = [&window] {
+        const QWindow* handle = window.windowHandle();
+        return handle != nullptr && handle->isExposed() && handle->frameMargins().top() > 0 &&
+               (QApplication::activeWindow() == &window ||
+                QApplication::activePopupWidget() != nullptr);
+    };
+    while (!ready() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
+    if (!ready()) {
+        std::fprintf(stderr, "qt_screenshots: %s was not framed by a window manager in time\n",
+                     qPrintable(window.windowTitle()));
+    }
+    QDeadlineTimer paint(300);
+    while (!paint.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
 }
 
-// The main window with its open submenu drawn where it pops up.
+// What the screen shows of `area` (global coordinates), frames of the window manager included.
+QImage grabScreen(QWidget& window, const QRect& area) {
+    return window.screen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .toImage();
+}
+
+// A window as the user sees it, with the window manager's title bar and border.
+QImage framed(QWidget& window) {
+    settle(window);
+    return grabScreen(window, window.frameGeometry());
+}
+
+// The main window with its open submenu, which pops up over and below it; what lies outside
+// both is left transparent.
 QImage withOpenMenu(QMainWindow& main) {
-    QImage framed = withTitleBar(main);
-    const int bar = framed.height() - main.height() - 2;
+    QImage picture = framed(main);
+    const QPoint origin = main.frameGeometry().topLeft();
     for (QMenu* menu : main.findChildren<QMenu*>()) {
         if (!menu->isVisible()) {
             continue;
         }
-        const QPoint at = menu->pos() - main.mapToGlobal(QPoint(0, 0)) + QPoint(1, bar + 1);
-        const QImage popup = menu->grab().toImage();
-        QImage canvas(std::max(framed.width(), at.x() + popup.width()),
-                      std::max(framed.height(), at.y() + popup.height()), QImage::Format_ARGB32);
+        const QRect area = menu->geometry();
+        const QImage popup = grabScreen(main, area);
+        const QPoint at = area.topLeft() - origin;
+        QImage canvas(std::max(picture.width(), at.x() + popup.width()),
+                      std::max(picture.height(), at.y() + popup.height()), QImage::Format_ARGB32);
         canvas.fill(Qt::transparent);
         QPainter painter(&canvas);
-        painter.drawImage(0, 0, framed);
+        painter.drawImage(0, 0, picture);
         painter.drawImage(at, popup);
         painter.end();
-        framed = canvas;
+        picture = canvas;
     }
-    return framed;
+    return picture;
 }
 
 class Photographer {
@@ -74,8 +102,8 @@ class Photographer {
     Photographer(qpm::qtfe::QtFrontEnd& frontEnd, qttest::OperatorDriver& driver, QString dir)
         : frontEnd_(frontEnd), driver_(driver), dir_(std::move(dir)) {
         frontEnd_.setMessageBoxHandler([this](QMessageBox& box) {
-            save(withTitleBar(box), boxName.isEmpty() ? QStringLiteral("message-%1").arg(++boxes_)
-                                                      : std::exchange(boxName, QString{}));
+            save(framed(box), boxName.isEmpty() ? QStringLiteral("message-%1").arg(++boxes_)
+                                                : std::exchange(boxName, QString{}));
             box.button(QMessageBox::Ok)->click();
         });
     }
@@ -93,7 +121,7 @@ class Photographer {
     // Pictures the dialog on screen, if the command opened one, then cancels it.
     void dialogThenEsc() {
         if (qpm::qtfe::DialogWindow* dialog = frontEnd_.dialogWidget()) {
-            save(withTitleBar(*dialog), QStringLiteral("dialog-%1").arg(dialog->templateId()));
+            save(framed(*dialog), QStringLiteral("dialog-%1").arg(dialog->templateId()));
             driver_.pressKey(Qt::Key_Escape);
         }
     }
@@ -134,7 +162,8 @@ int main(int argc, char** argv) {
         std::fputs("usage: qt_screenshots OUTPUT_DIR\n", stderr);
         return 2;
     }
-    qttest::TestApplication app(argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
     const QString dir = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(dir);
 
@@ -144,7 +173,12 @@ int main(int argc, char** argv) {
     Photographer photographer(frontEnd, driver, dir);
 
     // The menu open, and the guard's message while no port is open.
-    driver.then([&] { driver.chooseMenu(kLineMenu); })
+    // The menu pops up where the main window is: only once the window manager has placed it.
+    driver
+        .then([&] {
+            settle(*frontEnd.mainWindowWidget());
+            driver.chooseMenu(kLineMenu);
+        })
         .then([&] {
             photographer.save(withOpenMenu(*frontEnd.mainWindowWidget()),
                               QStringLiteral("main-window-menu"));
@@ -152,13 +186,12 @@ int main(int argc, char** argv) {
             driver.chooseMenu(kSetBitRate);
         })
         .then([&] {
-            photographer.save(withTitleBar(*frontEnd.mainWindowWidget()),
-                              QStringLiteral("main-window"));
+            photographer.save(framed(*frontEnd.mainWindowWidget()), QStringLiteral("main-window"));
             driver.chooseMenu(kPortSelection);
         })
         .then([&] { driver.clickControl(kCom1); })
         .then([&] {
-            photographer.save(withTitleBar(*frontEnd.dialogWidget()),
+            photographer.save(framed(*frontEnd.dialogWidget()),
                               QStringLiteral("dialog-%1").arg(kComSelDialog));
             driver.clickControl(DID_OK);
         });

@@ -4,9 +4,12 @@
 #include "key_map.h"
 #include "qpm/pmwin.h"
 #include "resource_text.h"
+#include "title_bar.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>
+
+#include <algorithm>
 
 namespace qpm::qtfe {
 
@@ -31,20 +34,20 @@ DialogWindow::DialogWindow(const win::DialogView& view, GestureRelay& relay, QWi
     : QDialog(owner), relay_(relay), hwnd_(view.hwnd), templateId_(view.id) {
     setObjectName(QStringLiteral("dialog-%1").arg(view.id));
     setWindowFlags(frameFlagsOf(view.frameFlags));
-    setWindowTitle(fromResource(view.title));
     setModal(true);
     setFocusPolicy(Qt::NoFocus);
     installEventFilter(this);
 
     const DialogUnits units(fontMetrics());
-    setFixedSize(units.toPixels(view.box.cx, view.box.cy));
+    layoutSize_ = units.toPixels(view.box.cx, view.box.cy);
     for (const win::ControlView& control : view.controls) {
         std::unique_ptr<ManagedControl> made = makeControl(control, relay_, this);
         if (made == nullptr) {
             continue;
         }
         QWidget& widget = made->widget();
-        widget.setGeometry(units.toPixels(control.box));
+        const QRect box = units.toPixels(control.box);
+        widget.setGeometry(box);
         made->present(control); // again, now that it has its size
         parts_[&widget] = made.get();
         widget.installEventFilter(this);
@@ -52,8 +55,9 @@ DialogWindow::DialogWindow(const win::DialogView& view, GestureRelay& relay, QWi
             parts_[part] = made.get();
             part->installEventFilter(this);
         }
-        controls_.push_back(Entry{control.id, std::move(made)});
+        controls_.push_back(Entry{control.id, std::move(made), box});
     }
+    setTitle(fromResource(view.title));
     if (owner != nullptr) {
         move(owner->geometry().center() - rect().center());
     }
@@ -65,6 +69,16 @@ DialogWindow::~DialogWindow() {
     removeEventFilter(this);
     parts_.clear();
     controls_.clear();
+}
+
+void DialogWindow::setTitle(const QString& title) {
+    setWindowTitle(title);
+    const int width = std::max(layoutSize_.width(), titleBarWidth(title, font()));
+    const int shift = (width - layoutSize_.width()) / 2;
+    setFixedSize(width, layoutSize_.height());
+    for (Entry& entry : controls_) {
+        entry.control->widget().move(entry.box.topLeft() + QPoint(shift, 0));
+    }
 }
 
 void DialogWindow::refresh(const win::ControlView& view) {

@@ -21,6 +21,9 @@ class DialogWindow : public QDialog {
     HWND hwnd() const { return hwnd_; }
     std::uint16_t templateId() const { return templateId_; }
 
+    // Shows `title`, the dialog at least as wide as the window manager needs to show it whole;
+    // the controls keep their places of the template, centred in any extra width.
+    void setTitle(const QString& title);
     // Draws one control again from the manager's view of it.
     void refresh(const win::ControlView& view);
     // Gives the keyboard focus to a control, or to no control for 0.
@@ -37,6 +40,7 @@ class DialogWindow : public QDialog {
     struct Entry {
         std::uint16_t id;
         std::unique_ptr<ManagedControl> control;
+        QRect box; // where the template puts it, in pixels
     };
 
     ManagedControl* controlOf(QObject* part) const;
@@ -47,6 +51,7 @@ class DialogWindow : public QDialog {
     GestureRelay& relay_;
     HWND hwnd_;
     std::uint16_t templateId_;
+    QSize layoutSize_;                                    // the template's size in pixels
     std::vector<Entry> controls_;                         // template order
     std::unordered_map<QObject*, ManagedControl*> parts_; // each widget of each control
 };

@@ -2,12 +2,37 @@
 
 #include "qpm/pmwin.h"
 #include "resource_text.h"
+#include "title_bar.h"
+
+#include <QGridLayout>
+#include <QSpacerItem>
 
 namespace qpm::qtfe {
 
 namespace {
 
 constexpr ULONG kIconBits = 0x00F0;
+
+// Qt gives a window with an empty title the application's name instead (the executable's,
+// unless it set one); a blank title is what shows as none.
+QString shownTitle(std::string_view title) {
+    return title.empty() ? QStringLiteral(" ") : fromResource(title);
+}
+
+// QMessageBox sizes itself to its text and buttons each time it is shown; a spacer across the
+// bottom of its grid makes that at least the width the title bar needs. Added last: setting
+// the icon or the texts builds the grid anew.
+void keepTitleWhole(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr) {
+        return;
+    }
+    const QMargins margins = grid->contentsMargins();
+    const int width =
+        titleBarWidth(box.windowTitle(), box.font()) - margins.left() - margins.right();
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
 
 } // namespace
 
@@ -28,12 +53,17 @@ QMessageBox::Icon iconOf(ULONG style) {
 
 void fillMessageBox(QMessageBox& box, std::string_view title, std::string_view text, ULONG style) {
     box.setObjectName(QStringLiteral("message-box"));
-    box.setWindowTitle(fromResource(title));
+    // A box has a fixed size: a title bar with the close button, nothing to minimise or
+    // maximise.
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    box.setWindowTitle(shownTitle(title));
     box.setTextFormat(Qt::PlainText);
     box.setText(fromResource(text));
     box.setIcon(iconOf(style));
     box.setStandardButtons(QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
+    keepTitleWhole(box);
 }
 
 } // namespace qpm::qtfe

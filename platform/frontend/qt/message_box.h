@@ -11,7 +11,8 @@ namespace qpm::qtfe {
 
 QMessageBox::Icon iconOf(ULONG style);
 
-// An empty title shows the box without one.
+// The box with its title (a blank one for none), at least as wide as the title needs, with the
+// icon of the style and an OK button.
 void fillMessageBox(QMessageBox& box, std::string_view title, std::string_view text, ULONG style);
 
 } // namespace qpm::qtfe

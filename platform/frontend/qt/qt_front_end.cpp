@@ -37,7 +37,7 @@ void QtFrontEnd::windowTextChanged(HWND hwnd, std::string_view text) {
     if (main_ != nullptr && main_->frame() == hwnd) {
         main_->setWindowTitle(fromResource(text));
     } else if (DialogWindow* dialog = dialogOf(hwnd)) {
-        dialog->setWindowTitle(fromResource(text));
+        dialog->setTitle(fromResource(text));
     }
 }
 
