@@ -2,6 +2,7 @@
 // program's resources wide enough for its whole title, with its controls still where the
 // template puts them, centred in any extra width; a title bar with the close button only on
 // dialogs and message boxes, whose size is fixed; a blank title on a message box without one.
+// And details of how dialogs look: headings between rules, the spin button's arrows.
 #include "qt_app.h"
 
 #include "frontend/qt/dialog_units.h"
@@ -10,7 +11,9 @@
 #include "qpm/pmwin.h"
 #include "win/resources.h"
 
+#include <QAbstractSpinBox>
 #include <QFontMetrics>
+#include <QStyleOptionSpinBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -66,8 +69,11 @@ class WindowFrames : public ::testing::Test {
   protected:
     WindowFrames() { application(); }
 
+    std::unique_ptr<qpm::qtfe::DialogWindow> make(const qpm::win::DialogView& view) {
+        return std::make_unique<qpm::qtfe::DialogWindow>(view, relay, nullptr);
+    }
     std::unique_ptr<qpm::qtfe::DialogWindow> make(const qpm::res::DialogTemplate& dialog) {
-        return std::make_unique<qpm::qtfe::DialogWindow>(viewOf(dialog), relay, nullptr);
+        return make(viewOf(dialog));
     }
 
     qpm::qtfe::GestureRelay relay;
@@ -180,6 +186,8 @@ TEST_F(WindowFrames, AMessageBoxWithoutTitleShowsABlankOne) {
     EXPECT_TRUE(box.windowTitle().trimmed().isEmpty());
 }
 
+using DialogLooks = WindowFrames;
+
 // The columns where `picture` shows anything but the background in the rows of `band`,
 // between the columns `from` and `to`: its first and last, or -1 for none.
 std::pair<int, int> inkBetween(const QImage& picture, const QRect& band, int from, int to) {
@@ -200,7 +208,7 @@ std::pair<int, int> inkBetween(const QImage& picture, const QRect& band, int fro
 
 // A heading between two rules (DTR Control Mode, the DMA operations) stands with even gaps to
 // both, as drawn.
-TEST_F(WindowFrames, HeadingsBetweenRulesHaveEvenGaps) {
+TEST_F(DialogLooks, HeadingsBetweenRulesHaveEvenGaps) {
     struct Heading {
         std::uint16_t dialog, leftRule, text, rightRule;
     };
@@ -227,6 +235,56 @@ TEST_F(WindowFrames, HeadingsBetweenRulesHaveEvenGaps) {
             inkBetween(picture, text->geometry(), text->x(), text->geometry().right());
         EXPECT_GT(firstInBox, text->x());
         EXPECT_LT(lastInBox, text->geometry().right());
+    }
+}
+
+// The extent of the dark pixels of `picture` within `area` (an arrow on a light ground).
+QRect darkInk(const QImage& picture, const QRect& area) {
+    QRect ink;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (picture.pixelColor(x, y).lightness() < 128) {
+                ink |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return ink;
+}
+
+// At the template's height the style squeezes its spin arrows (small, cut by the rule between
+// its two buttons); each is drawn as the style's spin arrow instead, as large as its button's
+// part of the control's box allows, inside that box.
+TEST_F(DialogLooks, SpinArrowsAreTheStylesFullSizeArrowsInsideTheBox) {
+    // An item in the middle, so that both arrows can step.
+    qpm::win::DialogView view = viewOf(programDialog(150));
+    for (qpm::win::ControlView& control : view.controls) {
+        if (control.id == 151) {
+            control.spinItems = {"4800", "9600", "19200"};
+            control.spinIndex = 1;
+            control.text = "9600";
+        }
+    }
+    const auto window = make(view);
+    auto* spin = qobject_cast<QAbstractSpinBox*>(window->control(151));
+    ASSERT_NE(spin, nullptr);
+    ASSERT_LT(spin->height(), spin->sizeHint().height()) << "the template's height is not small";
+
+    QStyleOptionSpinBox option;
+    option.initFrom(spin);
+    option.buttonSymbols = QAbstractSpinBox::UpDownArrows;
+    option.subControls = QStyle::SC_All;
+    const QImage picture = spin->grab().toImage();
+    const QRect inside = spin->rect().adjusted(1, 1, -1, -1); // within the frame's line
+    for (const QStyle::SubControl part : {QStyle::SC_SpinBoxUp, QStyle::SC_SpinBoxDown}) {
+        SCOPED_TRACE(part == QStyle::SC_SpinBoxUp ? "up" : "down");
+        const QRect button =
+            spin->style()->subControlRect(QStyle::CC_SpinBox, &option, part, spin) & inside;
+        const QRect ink = darkInk(picture, button);
+        ASSERT_FALSE(ink.isEmpty());
+        // As wide as the button's part allows, but for a margin of two pixels each side, and
+        // half as tall as wide.
+        EXPECT_GE(ink.width(), button.width() - 4);
+        EXPECT_GE(ink.height(), (ink.width() + 1) / 2);
     }
 }
 

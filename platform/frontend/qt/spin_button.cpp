@@ -5,6 +5,8 @@
 
 #include <QAbstractSpinBox>
 #include <QLineEdit>
+#include <QStyleOptionSpinBox>
+#include <QStylePainter>
 
 #include <cstdlib>
 
@@ -58,6 +60,26 @@ class SpinButton final : public QAbstractSpinBox, public ManagedControl {
     bool clickOnPress() const override { return true; }
 
   protected:
+    // At a template's height the style draws its spin arrows tiny; the frame is drawn without
+    // them and each arrow then as the style's own full-size arrow, filling its button's part
+    // of the control's box (where the spin box takes its clicks).
+    void paintEvent(QPaintEvent* /*event*/) override {
+        QStyleOptionSpinBox option;
+        initStyleOption(&option);
+        QStylePainter painter(this);
+        QStyleOptionSpinBox frame = option;
+        frame.buttonSymbols = QAbstractSpinBox::NoButtons;
+        frame.subControls = QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField;
+        painter.drawComplexControl(QStyle::CC_SpinBox, frame);
+        // A rule between the text and the arrows, as the style draws one.
+        const QRect up =
+            style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, this);
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawLine(up.left() - 1, up.top() + 1, up.left() - 1, height() - 2);
+        drawArrow(painter, option, QStyle::SC_SpinBoxUp);
+        drawArrow(painter, option, QStyle::SC_SpinBoxDown);
+    }
+
     // The arrows show where the manager's index can still move; it never wraps.
     StepEnabled stepEnabled() const override {
         StepEnabled enabled = StepNone;
@@ -71,6 +93,26 @@ class SpinButton final : public QAbstractSpinBox, public ManagedControl {
     }
 
   private:
+    void drawArrow(QStylePainter& painter, const QStyleOptionSpinBox& spin,
+                   QStyle::SubControl part) const {
+        const bool up = part == QStyle::SC_SpinBoxUp;
+        QStyleOption arrow;
+        arrow.initFrom(this);
+        // The style's button may reach over the frame's line; the arrow stays inside it.
+        arrow.rect = style()->subControlRect(QStyle::CC_SpinBox, &spin, part, this) &
+                     rect().adjusted(1, 1, -1, -1);
+        const bool canStep = (stepEnabled() & (up ? StepUpEnabled : StepDownEnabled)) != 0;
+        if (!canStep || !isEnabled()) {
+            arrow.state &= ~QStyle::State_Enabled;
+            arrow.palette.setCurrentColorGroup(QPalette::Disabled);
+        }
+        if (canStep && (spin.activeSubControls & part) && (spin.state & QStyle::State_Sunken)) {
+            arrow.state |= QStyle::State_Sunken;
+        }
+        painter.drawPrimitive(up ? QStyle::PE_IndicatorSpinUp : QStyle::PE_IndicatorSpinDown,
+                              arrow);
+    }
+
     GestureRelay& relay_;
     std::uint16_t id_;
     std::int32_t index_ = 0;
