@@ -47,6 +47,15 @@ if [[ ! -s "$work/display" ]]; then
   exit 77
 fi
 export DISPLAY=":$(head -n 1 "$work/display")"
+# The number is written once the server listens; under load its first answers can still lag.
+for ((i = 0; i < 100; i++)); do
+  xprop -root >/dev/null 2>&1 && break
+  sleep 0.1
+done
+if ! xprop -root >/dev/null 2>&1; then
+  echo "desktop: Xvfb on $DISPLAY does not answer" >&2
+  exit 77
+fi
 
 # openbox with the system's configuration and theme only (no user's settings), so every run
 # draws the same title bars.

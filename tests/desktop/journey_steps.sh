@@ -1,0 +1,177 @@
+#!/usr/bin/env bash
+# The steps of journey.sh, run with DISPLAY naming a desktop with a window manager.
+set -euo pipefail
+quorvel=$1
+work=$(mktemp -d)
+pid=""
+finish() {
+  if [[ -n "$pid" ]] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap finish EXIT
+
+fail() {
+  echo "journey: $*" >&2
+  if [[ -s "$work/trace" ]]; then
+    echo "-- what quorvel wrote on standard error:" >&2
+    cat "$work/trace" >&2
+  fi
+  exit 1
+}
+
+# The id of the window titled exactly $1, once it is shown and has the keyboard focus (as a
+# window manager gives a new window); at most 10 s.
+window() {
+  local id="" i
+  for ((i = 0; i < 100; i++)); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+    if [[ -n "$id" && "$(xdotool getwindowfocus 2>/dev/null || true)" == "$id" ]]; then
+      echo "$id"
+      return 0
+    fi
+    kill -0 "$pid" 2>/dev/null || fail "quorvel ended while waiting for \"$1\""
+    sleep 0.1
+  done
+  fail "no window \"$1\" with the focus after 10 s"
+}
+
+# Waits until the window $1 is gone (its dialog dismissed); at most 10 s.
+gone() {
+  local i
+  for ((i = 0; i < 100; i++)); do
+    xdotool getwindowname "$1" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  fail "window $1 still open after 10 s"
+}
+
+keys() {
+  xdotool key --delay 60 "$@"
+}
+
+# A click at x y of the window $1 (its client area's coordinates).
+click() {
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+
+shown() {
+  xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l
+}
+
+# A click on the menu bar item at x y of the window $1 that opens a submenu: returns once the
+# submenu is on screen (one more window of the program shown); at most 10 s.
+open_menu() {
+  local before i
+  before=$(shown)
+  click "$@"
+  for ((i = 0; i < 100; i++)); do
+    (($(shown) > before)) && return 0
+    sleep 0.1
+  done
+  fail "no submenu opened after 10 s"
+}
+
+# In a sanitized build, leaks of the system libraries behind Qt's X11 platform are not ours.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/lsan.supp"
+QT_QPA_PLATFORM=xcb "$quorvel" --trace 2>"$work/trace" &
+pid=$!
+
+main=$(window "IOCTL Commands for Serial Device Control")
+eval "$(xdotool getwindowgeometry --shell "$main")" # WIDTH, HEIGHT
+# The menu bar runs along the top; its first item is Port Selection, its last Device Control
+# Block, which ends at the window's right edge.
+menu_first=(40 10)
+menu_last=($((WIDTH - 60)) 10)
+
+# Port selection: the focus starts on OK; Tab to COM1, Space marks it, Enter presses OK.
+click "$main" "${menu_first[@]}"
+dialog=$(window "Comm Selection")
+keys Tab space Return
+gone "$dialog"
+
+# Device Control Block, Read/Write Timeout. The focus starts in the write timeout: 6000
+# becomes 5000 (Home, Delete, 5); Tab to the read timeout, whose 6000 is selected from its
+# start to its end and replaced by 250.
+open_menu "$main" "${menu_last[@]}"
+keys Down Return
+dialog=$(window "DCB - Rd/Wr Timeout 53h/73h")
+keys Home Delete 5 Tab Home shift+End 2 5 0 Return
+gone "$dialog"
+
+# Device Control Block, FLAGS3: Tab from OK into the write timeout group, Space marks
+# "Enable write infinite timeout".
+open_menu "$main" "${menu_last[@]}"
+keys Down Down Down Down Return
+dialog=$(window "DCB - Flags3 53h/73h")
+keys Tab space Return
+gone "$dialog"
+
+# Closing the main window ends the program with 0.
+keys alt+F4
+for ((i = 0; i < 100; i++)); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "quorvel still runs 10 s after its main window was closed"
+status=0
+wait "$pid" || status=$?
+pid=""
+((status == 0)) || fail "quorvel ended with $status"
+
+# The same journey through the script front end.
+cat >"$work/script" <<'SCRIPT'
+menu 1000
+key Tab
+key Space
+key Enter
+menu 1070
+menu 1071
+key Home
+key Delete
+key 5
+key Tab
+key Home
+key Shift+End
+key 2
+key 5
+key 0
+key Enter
+menu 1070
+menu 1074
+key Tab
+key Space
+key Enter
+close
+SCRIPT
+"$quorvel" --trace --script "$work/script" >"$work/transcript" || fail "the script journey failed"
+
+requests() {
+  grep -E '^(open|close|ioctl) ' "$1" || true
+}
+requests "$work/trace" >"$work/qt-requests"
+requests "$work/transcript" >"$work/script-requests"
+if ! diff -u "$work/script-requests" "$work/qt-requests" >"$work/diff"; then
+  cat "$work/diff" >&2
+  fail "the desktop journey's requests differ from the script journey's"
+fi
+
+# And what they must be: COM1 opened; the DCB read (6000 and 6000, fbTimeout d2) and sent back
+# with the write timeout 5000 (88 13) and the read timeout 250 (fa 00); read again, and sent
+# with the write-infinite bit set in fbTimeout (d2 -> d3). Each request is issued twice.
+dcb_rest=0140d20000111300
+cat >"$work/expected" <<EXPECTED
+open COM1 rc=0
+ioctl COM1 73h parm=- data=70177017$dcb_rest rc=0
+ioctl COM1 73h parm=- data=70177017$dcb_rest rc=0
+ioctl COM1 53h parm=8813fa00$dcb_rest data=- rc=0
+ioctl COM1 53h parm=8813fa00$dcb_rest data=- rc=0
+ioctl COM1 73h parm=- data=8813fa00$dcb_rest rc=0
+ioctl COM1 73h parm=- data=8813fa00$dcb_rest rc=0
+ioctl COM1 53h parm=8813fa000140d30000111300 data=- rc=0
+ioctl COM1 53h parm=8813fa000140d30000111300 data=- rc=0
+EXPECTED
+if ! diff -u "$work/expected" "$work/qt-requests" >"$work/diff"; then
+  cat "$work/diff" >&2
+  fail "the desktop journey's requests are not the expected ones"
+fi
+echo "desktop journey: $(wc -l <"$work/qt-requests") requests as the script front end makes them"
