@@ -218,6 +218,22 @@ Outcome run(const Case& c) {
 
 const std::string kWindow = "window \"Tiny Window\"\n";
 const std::string kDialog = "> menu 11\ndialog 100 \"Probe Dialog\"\n";
+// What `show` prints of the tiny program's dialog 100 with `entry` (quoted) in field 102.
+std::string shown(const std::string& entry) {
+    return "show 100 focus=102\n"
+           "  101 text \"Say \\\"hi\\\"\\nC:\\\\\"\n"
+           "  102 entry \"" +
+           entry +
+           "\" limit=4 readonly=0\n"
+           "  103 entry \"fixed\" limit=32 readonly=1\n"
+           "  104 spin \"300\" index=0\n"
+           "  105 radio \"One\" checked=0\n"
+           "  106 radio \"Two\" checked=0\n"
+           "  107 bar\n"
+           "  1 button \"OK\"\n"
+           "  2 button \"CANCEL\"\n";
+}
+
 const std::string kFull = "quorvel: cannot write to standard output (No space left on device)\n";
 
 TEST(ScriptInputOutput, EveryEdgeEndsWithTheTruth) {
@@ -251,13 +267,8 @@ TEST(ScriptInputOutput, EveryEdgeEndsWithTheTruth) {
         // The length of a line.
         Case("a line as long as the bound is taken")
             .script("menu 11\n" + longest + "\nshow\n")
-            .ends(ok, kWindow + kDialog + "> " + longest + "\n> show\nshow 100 focus=102\n" +
-                          "  101 text \"Say \\\"hi\\\"\\nC:\\\\\"\n" +
-                          "  102 entry \"xxxx\" limit=4 readonly=0\n" +
-                          "  103 entry \"fixed\" limit=32 readonly=1\n" +
-                          "  104 spin \"300\" index=0\n  105 radio \"One\" checked=0\n" +
-                          "  106 radio \"Two\" checked=0\n  107 bar\n  1 button \"OK\"\n" +
-                          "  2 button \"CANCEL\"\ndismiss 100 2\nexit 3\n"),
+            .ends(ok, kWindow + kDialog + "> " + longest + "\n> show\n" + shown("xxxx") +
+                          "dismiss 100 2\nexit 3\n"),
         Case("a line one byte longer is refused before its end is read")
             .script("menu 11\n" + tooLong + "\nshow\n")
             .ends(2, kWindow + kDialog, "error: line 2: the line is longer than 65536 bytes\n")
@@ -329,6 +340,14 @@ TEST(ScriptInputOutput, EveryEdgeEndsWithTheTruth) {
             .script("menu 1\x00\xc3\xa9\n"s)
             .ends(2, kWindow + "> menu 1\\x00\\xc3\\xa9\n",
                   "error: line 1: bad id \"1\\x00\\xc3\\xa9\" (a number 0 to 65535)\n"),
+        Case("UTF-8 typed into an entry field is not taken: the limit splits no character")
+            .script("menu 11\ntype 102 abc\xc3\xa9\nshow\n")
+            .ends(ok, kWindow + kDialog + "> type 102 abc\\xc3\\xa9\n> show\n" + shown("abc") +
+                          "dismiss 100 2\nexit 3\n"),
+        Case("control bytes typed are not taken, a backslash is")
+            .script("menu 11\ntype 102 a\x1b\\\x7f\tb\nshow\n")
+            .ends(ok, kWindow + kDialog + "> type 102 a\\x1b\\\\\\x7f\\x09b\n> show\n" +
+                          shown("a\\\\b") + "dismiss 100 2\nexit 3\n"),
         Case("a tab between the words of an action that is carried out")
             .script("menu\t12\n")
             .ends(ok, kWindow + "> menu\\x0912\nbeep\nbeep 440 50\nexit 3\n"),
