@@ -54,6 +54,25 @@ click() {
   xdotool mousemove --window "$1" "$2" "$3" click 1
 }
 
+# What the window $1 asks of the window manager: a fixed size, and Motif hints that give it a
+# title bar with the close button but neither minimise nor maximise (in its functions: all 1,
+# minimise 8, maximise 16, close 32; in its decorations: all 1, minimise 32, maximise 64).
+close_button_only() {
+  local hints flags functions decorations rest normal least most
+  hints=$(xprop -id "$1" _MOTIF_WM_HINTS 2>/dev/null | sed -n 's/^_MOTIF_WM_HINTS.*= //p')
+  IFS=', ' read -r flags functions decorations rest <<<"$hints"
+  [[ -n "$decorations" ]] || fail "$2 sets no Motif hints"
+  ((flags & 3)) || fail "$2: Motif hints without functions or decorations ($hints)"
+  ((!(functions & 1) && !(functions & 24) && (functions & 32))) ||
+    fail "$2 asks for other functions than close ($hints)"
+  ((!(decorations & 1) && !(decorations & 96))) ||
+    fail "$2 asks for minimise or maximise buttons ($hints)"
+  normal=$(xprop -id "$1" WM_NORMAL_HINTS 2>/dev/null)
+  least=$(sed -n 's/.*minimum size: //p' <<<"$normal")
+  most=$(sed -n 's/.*maximum size: //p' <<<"$normal")
+  [[ -n "$least" && "$least" == "$most" ]] || fail "$2 has no fixed size: $normal"
+}
+
 shown() {
   xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l
 }
@@ -83,9 +102,19 @@ eval "$(xdotool getwindowgeometry --shell "$main")" # WIDTH, HEIGHT
 menu_first=(40 10)
 menu_last=($((WIDTH - 60)) 10)
 
+# Before a port is open, a device dialog shows the program's message box without a title: its
+# title bar shows a blank title, not the executable's name. Enter presses its OK.
+open_menu "$main" "${menu_last[@]}"
+keys Down Return
+box=$(window " ")
+close_button_only "$box" "the message box"
+keys Return
+gone "$box"
+
 # Port selection: the focus starts on OK; Tab to COM1, Space marks it, Enter presses OK.
 click "$main" "${menu_first[@]}"
 dialog=$(window "Comm Selection")
+close_button_only "$dialog" "Comm Selection"
 keys Tab space Return
 gone "$dialog"
 
@@ -120,6 +149,8 @@ pid=""
 
 # The same journey through the script front end.
 cat >"$work/script" <<'SCRIPT'
+menu 1070
+menu 1071
 menu 1000
 key Tab
 key Space
