@@ -5,12 +5,12 @@
 
 The test starts Xvfb with the openbox window manager, a TCP server that takes connections and
 never answers, and QUORVEL with COM1 on that server (--trace). As an operator would, with
-xdotool, it opens the Comm Selection dialog, marks COM1 and presses Enter, so that DosOpen waits
-for the server until the driver's time limit. Meanwhile it moves the dialog off the main window
-and checks that the uncovered client area was painted again (blue, from the picture the program
-last painted), and presses Esc twice. Afterwards the open has failed (31), and the two keys have
-taken effect in order: the first closed the message box that reports the failure, the second
-the dialog. Alt+F4 then ends the program with 0.
+xdotool, it opens the Comm Selection dialog, marks COM1 (Tab, Space) and presses Enter, so that
+DosOpen waits for the server until the driver's time limit. Meanwhile it moves the dialog off
+the main window and checks that the uncovered client area was painted again (blue, from the
+picture the program last painted), and presses Esc twice. Afterwards the open has failed (31),
+and the two keys have taken effect in order: the first closed the message box that reports the
+failure, the second the dialog. Alt+F4 then ends the program with 0.
 
 Exit 77 (skipped) only where the X tools cannot be had; 0 when every check held. Everything it
 starts it ends.
@@ -29,8 +29,6 @@ TOOLS = ("Xvfb", "openbox", "xdotool", "xprop", "xwd")
 BLUE = (0, 0, 255)
 MAIN_TITLE = "^IOCTL Commands for Serial Device Control$"
 DIALOG_TITLE = "^Comm Selection$"
-# Where COM1 stands in the Comm Selection dialog, in pixels from its top left corner.
-COM1_AT = (31, 24)
 
 failures = []
 
@@ -165,14 +163,18 @@ def journey(quorvel, desktop, server, scratch):
         check(dialog is not None, "Port Selection shows the Comm Selection dialog")
         if dialog is None:
             return
-        desktop.run("xdotool", "mousemove", "--window", dialog, str(COM1_AT[0]),
-                    str(COM1_AT[1]), "click", "1")
+        # Once it has the keyboard and has settled (a loaded machine may take a moment).
+        desktop.run("xdotool", "windowactivate", "--sync", dialog)
+        time.sleep(0.5)
+        # The focus starts on OK, the last tab stop: Tab comes round to COM1, Space marks it.
+        desktop.run("xdotool", "key", "Tab")
+        desktop.run("xdotool", "key", "space")
         time.sleep(0.3)
         geometry = desktop.run("xdotool", "getwindowgeometry", "--shell", dialog).stdout
         place = dict(line.split("=") for line in geometry.split())
         centre = (int(place["X"]) + int(place["WIDTH"]) // 2,
                   int(place["Y"]) + int(place["HEIGHT"]) // 2)
-        desktop.run("xdotool", "key", "--window", dialog, "Return")
+        desktop.run("xdotool", "key", "Return")
         check(wait_until(lambda: server.accepted, 10), "OK opens COM1: the server is reached")
         # Past the moment a request counts as slow (100 ms), and well inside the driver's 3 s.
         time.sleep(0.3)
