@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,7 @@ namespace {
 constexpr int kBadUsage = 2;
 constexpr int kNoFrontEnd = 1;
 constexpr int kLostOutput = 1;
+constexpr int kOutOfMemory = 1;
 constexpr int kLostProbeReport = 3; // the probe's own status for a report it could not write
 
 // DosBeep's sink is a plain function, so the front end that sounds it is held here while a run
@@ -246,7 +248,13 @@ int launchWith(int argc, char** argv, const Program& program, const Streams& str
 int launch(int argc, char** argv, const Program& program, const Streams& streams) {
     MessageBuffer messages(*streams.err.rdbuf());
     std::ostream err(&messages);
-    return launchWith(argc, argv, program, {streams.in, streams.out, err});
+    try {
+        return launchWith(argc, argv, program, {streams.in, streams.out, err});
+    } catch (const std::bad_alloc&) {
+        // Ports and files are put back on the way here; the run has failed, and says so once.
+        err << "quorvel: out of memory\n";
+        return kOutOfMemory;
+    }
 }
 
 } // namespace qpm::launcher

@@ -21,7 +21,8 @@ struct Streams {
 
 // Runs `program` as the command line `argv` configures the machine; answers the process's
 // exit status: the program's own code, 2 for a bad option or a bad script line (or a script
-// that cannot be read), 1 when no front end can start or standard output cannot be written.
+// that cannot be read), 1 when no front end can start, standard output cannot be written or
+// memory runs out.
 int launch(int argc, char** argv, const Program& program, const Streams& streams);
 
 } // namespace qpm::launcher

@@ -378,4 +378,25 @@ TEST(ScriptInputOutput, EveryEdgeEndsWithTheTruth) {
     }
 }
 
+LONG outOfMemoryMain() {
+    throw std::bad_alloc();
+}
+
+// Memory running out anywhere in a run, not only while the script is read, ends it with one
+// line and a failure instead of an abort.
+TEST(ScriptInputOutput, MemoryRunningOutInTheProgramEndsTheRunWithOneLine) {
+    std::string name = "quorvel", script = "--script", dash = "-";
+    char* argv[] = {name.data(), script.data(), dash.data(), nullptr};
+    std::istringstream in("menu 11\n");
+    std::ostringstream out;
+    std::ostringstream err;
+    qpm::win::resetWindowServices();
+    const int status =
+        qpm::launcher::launch(3, argv, {&outOfMemoryMain, &tinytest::tinyBundle()}, {in, out, err});
+    qpm::win::resetWindowServices();
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err.str(), "quorvel: out of memory\n");
+    EXPECT_EQ(out.str(), "");
+}
+
 } // namespace
