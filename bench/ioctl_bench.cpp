@@ -1,7 +1,10 @@
 // One category-1 request on a simulated port: through DosDevIOCtl (handle lookup, packet spans,
 // the trace wrapper with tracing off) beside the same request made on the driver's session
-// directly. The difference is what the control-program services add to every request.
+// directly. The difference is what the control-program services add to every request. And the
+// same DosDevIOCtl while a slow-request observer is connected, as with the Qt front end, where
+// the driver works on a thread of its own for each request.
 #include "dos/devices.h"
+#include "dos/slow_request.h"
 #include "qpm/devioctl.h"
 #include "qpm/pmdos.h"
 #include "serial/packets.h"
@@ -40,7 +43,15 @@ void label(benchmark::State& state, const Request& request) {
     state.SetLabel(kNames[&request - kRequests.data()]);
 }
 
-void BM_DosDevIOCtl(benchmark::State& state) {
+// Stands for the windowed front end; a request this quick is never told to it.
+class QuietObserver final : public dos::SlowRequestObserver {
+  public:
+    void slowRequestBegan() override {}
+    void slowRequestWaiting() override {}
+    void slowRequestEnded() override {}
+};
+
+void dosRequests(benchmark::State& state) {
     const Request& request = kRequests[static_cast<std::size_t>(state.range(0))];
     serial::sim::Bench bench;
     serial::sim::Options loop;
@@ -72,6 +83,17 @@ void BM_DosDevIOCtl(benchmark::State& state) {
     label(state, request);
 }
 
+void BM_DosDevIOCtl(benchmark::State& state) {
+    dosRequests(state);
+}
+
+void BM_DosDevIOCtlWatched(benchmark::State& state) {
+    QuietObserver observer;
+    dos::setSlowRequestObserver(&observer);
+    dosRequests(state);
+    dos::setSlowRequestObserver(nullptr);
+}
+
 void BM_DirectDriver(benchmark::State& state) {
     const Request& request = kRequests[static_cast<std::size_t>(state.range(0))];
     serial::sim::Bench bench;
@@ -99,6 +121,7 @@ void BM_DirectDriver(benchmark::State& state) {
 }
 
 BENCHMARK(BM_DosDevIOCtl)->DenseRange(0, kRequests.size() - 1);
+BENCHMARK(BM_DosDevIOCtlWatched)->DenseRange(0, kRequests.size() - 1);
 BENCHMARK(BM_DirectDriver)->DenseRange(0, kRequests.size() - 1);
 
 } // namespace
