@@ -98,6 +98,11 @@ class FrontEnd {
     // queue is empty, from WinGetMsg and from every modal loop.
     virtual void waitForGesture() = 0;
 
+    // The operator asked for the main window's menu bar from the keyboard (F10): the front end
+    // opens its first menu for choosing with the arrow keys. One without a menu bar on screen
+    // has nothing to show.
+    virtual void menuBarActivated(HWND /*frame*/) {}
+
     // The desktop's clipboard, which entry fields copy to and paste from. A front end without
     // one of the desktop's keeps the text here, for the life of the front end.
     virtual std::string clipboardText() { return clipboard_; }

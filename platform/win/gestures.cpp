@@ -213,6 +213,10 @@ bool isCloseKey(KeyPress key) {
     return key.key == res::VirtualKey::F4 && key.modifiers == res::kAlt;
 }
 
+bool isMenuKey(KeyPress key) {
+    return key.key == res::VirtualKey::F10 && key.modifiers == res::kNoModifier;
+}
+
 // What a click (or Space) on a control does.
 void activate(Window& dialog, Window& control) {
     if (isTabStop(control.style)) {
@@ -354,10 +358,13 @@ GestureResult key(KeyPress key) {
             }
         }
     }
-    // The frame's own key, after the program's table: closing, also where no window manager
-    // turns Alt+F4 into a close request.
+    // The frame's own keys, after the program's table: closing, also where no window manager
+    // turns Alt+F4 into a close request, and F10 for the menu bar.
     if (isCloseKey(key)) {
         WinPostMsg(frame->frame.client, WM_CLOSE, MPVOID, MPVOID);
+    } else if (isMenuKey(key) && frame->frame.menu != nullptr) {
+        const HWND hwnd = frame->hwnd;
+        tell([hwnd](FrontEnd& fe) { fe.menuBarActivated(hwnd); });
     }
     return GestureResult::kOk;
 }

@@ -1,8 +1,7 @@
 // The Qt front end driven through its real widgets, over the window services and a small
 // program: what the operator does reaches the program as the manager decides, and the widgets
 // show the manager's state, not their own.
-#include "operator_driver.h"
-#include "qt_app.h"
+#include "tiny_dialog_fixture.h"
 
 #include "qpm/pmwin.h"
 #include "support/tiny_program.h"
@@ -25,59 +24,7 @@ using namespace tinytest;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 
-class QtFrontEndTest : public ::testing::Test {
-  protected:
-    QtFrontEndTest() : frontEnd(nullptr), driver(frontEnd) {
-        application();
-        qpm::win::resetWindowServices();
-        qpm::win::setModuleResources(&tinyBundle());
-        qpm::win::setFrontEnd(&frontEnd);
-        TinyProgram::log.clear();
-    }
-    ~QtFrontEndTest() override {
-        EXPECT_TRUE(driver.allStepsRan());
-        qpm::win::setFrontEnd(nullptr);
-        qpm::win::resetWindowServices();
-        qpm::win::setModuleResources(nullptr);
-    }
-
-    // Opens the mixed dialog through the menu, then runs `steps` in it.
-    void inDialog(std::initializer_list<std::function<void()>> steps) {
-        driver.then([this] { driver.chooseMenu(kLineMenu); });
-        driver.then([this] { driver.chooseMenu(kDialogItem); });
-        for (const auto& step : steps) {
-            driver.then(step);
-        }
-    }
-
-    qpm::win::ControlView view(std::uint16_t id) const {
-        const std::optional<qpm::win::DialogView> dialog = qpm::win::activeDialog();
-        if (!dialog) {
-            ADD_FAILURE() << "no dialog open";
-            return {};
-        }
-        for (const qpm::win::ControlView& control : dialog->controls) {
-            if (control.id == id) {
-                return control;
-            }
-        }
-        ADD_FAILURE() << "no control " << id;
-        return {};
-    }
-
-    bool checkedOnScreen(std::uint16_t id) const {
-        return static_cast<QRadioButton*>(driver.control(id))->isChecked();
-    }
-    QString textOnScreen(std::uint16_t id) const {
-        if (auto* spin = qobject_cast<QAbstractSpinBox*>(driver.control(id))) {
-            return spin->text();
-        }
-        return static_cast<QLineEdit*>(driver.control(id))->text();
-    }
-
-    qpm::qtfe::QtFrontEnd frontEnd;
-    OperatorDriver driver;
-};
+class QtFrontEndTest : public TinyDialogTest {};
 
 TEST_F(QtFrontEndTest, MainWindowShowsTitleMenuIconAndBlueClientArea) {
     driver.then([this] {

@@ -110,8 +110,10 @@ void OperatorDriver::clickControl(std::uint16_t controlId, QPoint at) {
     QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
 }
 
+// An open menu takes the keys, as Qt gives them to the open popup.
 void OperatorDriver::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
-    QTest::keyClick(focusedWidget(), key, modifiers);
+    QWidget* popup = QApplication::activePopupWidget();
+    QTest::keyClick(popup != nullptr ? popup : focusedWidget(), key, modifiers);
 }
 
 void OperatorDriver::typeText(const QString& text) {

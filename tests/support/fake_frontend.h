@@ -22,6 +22,7 @@
 //   invalidate L B R T              invalidate
 //   box "TITLE" "TEXT" STYLE        messageBox, answered with `boxAnswer` (MBID_OK)
 //   alarm TYPE / tone FREQ MS       alarm / tone
+//   menu bar                        menuBarActivated
 //   wait                            waitForGesture (off unless `recordWaits`)
 //   out of gestures                 waitForGesture with nothing queued
 #pragma once
@@ -101,6 +102,7 @@ class FakeFrontEnd : public qpm::win::FrontEnd {
     void tone(ULONG frequency, ULONG milliseconds) override {
         events.push_back("tone " + std::to_string(frequency) + " " + std::to_string(milliseconds));
     }
+    void menuBarActivated(HWND) override { events.push_back("menu bar"); }
     void waitForGesture() override {
         if (gestures.empty()) {
             events.push_back("out of gestures");

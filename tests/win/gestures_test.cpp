@@ -400,6 +400,28 @@ TEST_F(MainGestureTest, AltF4ClosesTheMainWindowAfterTheProgramsOwnKeys) {
     EXPECT_THAT(commands, IsEmpty());
 }
 
+TEST_F(MainGestureTest, F10AloneActivatesTheMenuBarOfAFrameThatHasOne) {
+    createMain(FCF_STANDARD);
+    fe.take();
+    for (const KeyPress& k :
+         {KeyPress{VirtualKey::F10, qpm::res::kShift}, KeyPress{VirtualKey::F10, qpm::res::kAlt},
+          KeyPress{VirtualKey::F9}}) {
+        EXPECT_EQ(gestures::key(k), GestureResult::kOk);
+    }
+    EXPECT_THAT(fe.take(), IsEmpty());
+    EXPECT_EQ(gestures::key({VirtualKey::F10}), GestureResult::kOk);
+    EXPECT_THAT(fe.take(), ElementsAre("menu bar"));
+    drain();
+    EXPECT_THAT(commands, IsEmpty()) << "the program hears of no key";
+}
+
+TEST_F(MainGestureTest, F10DoesNothingWithoutAMenuBar) {
+    createMain(FCF_TITLEBAR);
+    fe.take();
+    EXPECT_EQ(gestures::key({VirtualKey::F10}), GestureResult::kOk);
+    EXPECT_THAT(fe.take(), IsEmpty());
+}
+
 TEST_F(MainGestureTest, WithoutMenuOrAcceleratorsNothingIsPosted) {
     createMain(FCF_TITLEBAR);
     EXPECT_EQ(gestures::menuCommand(1000), GestureResult::kNoSuchMenuItem);

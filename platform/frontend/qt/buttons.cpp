@@ -5,6 +5,7 @@
 
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionButton>
 
 namespace qpm::qtfe {
 
@@ -24,6 +25,12 @@ class PushButton final : public QPushButton, public ManagedControl {
     void present(const win::ControlView& view) override {
         setText(fromResource(view.text));
         setDefault((view.style & BS_DEFAULT) != 0);
+    }
+
+  protected:
+    void initStyleOption(QStyleOptionButton* option) const override {
+        QPushButton::initStyleOption(option);
+        markFocus(option->state);
     }
 };
 
@@ -46,6 +53,10 @@ class RadioButton final : public QRadioButton, public ManagedControl {
   protected:
     // A click changes no mark: the manager checks an automatic button and says so.
     void nextCheckState() override {}
+    void initStyleOption(QStyleOptionButton* option) const override {
+        QRadioButton::initStyleOption(option);
+        markFocus(option->state);
+    }
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "win/frontend.h"
 
 #include <QKeyEvent>
+#include <QStyle>
 #include <QWidget>
 
 #include <memory>
@@ -28,6 +29,30 @@ class ManagedControl {
     // Whether the widget may see mouse presses at all (entry fields may not: they would move
     // the cursor or paste a selection).
     virtual bool acceptsMouse() const { return true; }
+
+    // Whether the manager says this control has the focus. The widget draws the desktop style's
+    // focus indicator from this, not from Qt's own focus, which Qt shows only after a focus
+    // change it made itself from the keyboard.
+    void showFocus(bool focused) {
+        if (focused != focusShown_) {
+            focusShown_ = focused;
+            widget().update();
+        }
+    }
+    bool focusShown() const { return focusShown_; }
+
+  protected:
+    // For a widget's style option: the focus state as the manager has it.
+    void markFocus(QStyle::State& state) const {
+        if (focusShown_) {
+            state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+        } else {
+            state &= ~QStyle::State_HasFocus;
+        }
+    }
+
+  private:
+    bool focusShown_ = false;
 };
 
 std::unique_ptr<ManagedControl> makeControl(const win::ControlView& view, GestureRelay& relay,

@@ -90,6 +90,9 @@ void DialogWindow::refresh(const win::ControlView& view) {
 }
 
 void DialogWindow::focusControl(std::uint16_t controlId) {
+    for (Entry& entry : controls_) {
+        entry.control->showFocus(entry.id == controlId);
+    }
     if (QWidget* widget = control(controlId)) {
         widget->setFocus(Qt::OtherFocusReason);
     } else {

@@ -7,8 +7,11 @@
 #include "qpm/pmwin.h"
 #include "resource_text.h"
 
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionFrame>
 
 #include <algorithm>
 
@@ -30,6 +33,7 @@ class EntryField final : public QLineEdit, public ManagedControl {
     QWidget& widget() override { return *this; }
 
     void present(const win::ControlView& view) override {
+        shown_ = view;
         setFrame((view.style & ES_MARGIN) != 0);
         setReadOnly(view.readOnly);
         // The desktop's look of a field that cannot be changed: the window's own background.
@@ -39,15 +43,8 @@ class EntryField final : public QLineEdit, public ManagedControl {
         }
         setPalette(colours);
         setText(fromResource(view.text));
-        const int cursor = static_cast<int>(view.cursor);
-        const int anchor = static_cast<int>(view.anchor);
-        if (anchor == cursor) {
-            setCursorPosition(cursor);
-        } else {
-            setSelection(anchor, cursor - anchor); // the cursor ends at the far end
-        }
-        anchor_ = view.anchor;
-        size_ = view.text.size();
+        showCursorAndSelection();
+        update();
     }
 
     // Every key with a name or a character is the manager's: it edits the field or leaves the
@@ -72,7 +69,7 @@ class EntryField final : public QLineEdit, public ManagedControl {
         }
         const std::size_t at = positionAt(*event);
         const bool extend = (event->modifiers() & Qt::ShiftModifier) != 0;
-        dragFrom_ = extend ? anchor_ : at;
+        dragFrom_ = extend ? shown_.anchor : at;
         relay_.selectText(id_, dragFrom_, at);
     }
     void mouseMoveEvent(QMouseEvent* event) override {
@@ -82,20 +79,55 @@ class EntryField final : public QLineEdit, public ManagedControl {
     }
     void mouseDoubleClickEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton) {
-            relay_.selectText(id_, 0, size_);
+            relay_.selectText(id_, 0, shown_.text.size());
         }
     }
     void mouseReleaseEvent(QMouseEvent* /*event*/) override {}
+
+    // Qt drops the selection of a field that loses the focus; the manager keeps it, so it shows
+    // again when the focus comes back.
+    void focusInEvent(QFocusEvent* event) override {
+        QLineEdit::focusInEvent(event);
+        showCursorAndSelection();
+    }
+
+    void initStyleOption(QStyleOptionFrame* option) const override {
+        QLineEdit::initStyleOption(option);
+        markFocus(option->state);
+    }
+
+    // In overwrite mode the character the next one replaces is shown as a block.
+    void paintEvent(QPaintEvent* event) override {
+        QLineEdit::paintEvent(event);
+        if (!shown_.overwrite || !focusShown() || isReadOnly() || hasSelectedText() ||
+            shown_.cursor >= shown_.text.size()) {
+            return;
+        }
+        const QRect bar = cursorRect();
+        const int width = fontMetrics().horizontalAdvance(text().at(cursorPosition()));
+        QPainter painter(this);
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        painter.fillRect(QRect(bar.center().x(), bar.top(), width, bar.height()), Qt::white);
+    }
 
   private:
     std::size_t positionAt(const QMouseEvent& event) {
         return static_cast<std::size_t>(std::max(0, cursorPositionAt(event.position().toPoint())));
     }
 
+    void showCursorAndSelection() {
+        const int cursor = static_cast<int>(shown_.cursor);
+        const int anchor = static_cast<int>(shown_.anchor);
+        if (anchor == cursor) {
+            setCursorPosition(cursor);
+        } else {
+            setSelection(anchor, cursor - anchor); // the cursor ends at the far end
+        }
+    }
+
     GestureRelay& relay_;
     std::uint16_t id_;
-    std::size_t anchor_ = 0;
-    std::size_t size_ = 0;
+    win::ControlView shown_; // what the manager last said
     std::size_t dragFrom_ = 0;
 };
 

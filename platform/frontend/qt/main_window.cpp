@@ -40,7 +40,7 @@ Qt::WindowFlags frameFlagsOf(std::uint32_t fcf) {
 
 MainWindow::MainWindow(const win::MainWindowView& view, GestureRelay& relay)
     : relay_(relay), frame_(view.frame),
-      client_(std::make_unique<ClientArea>(view.client, relay, this)) {
+      client_(std::make_unique<ClientArea>(view.client, relay, this)), menuKeys_(*menuBar()) {
     setObjectName(QStringLiteral("main-window"));
     setWindowFlags(frameFlagsOf(view.frameFlags));
     setWindowTitle(fromResource(view.title));
@@ -104,6 +104,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
+    if (menuKeys_.takeKey(*event)) {
+        event->accept();
+        return;
+    }
     if (const std::optional<win::KeyPress> key = keyPressOf(*event)) {
         relay_.key(*key);
         event->accept();

@@ -3,6 +3,7 @@
 
 #include "client_area.h"
 #include "gesture_relay.h"
+#include "menu_bar_keys.h"
 #include "win/frontend.h"
 
 #include <QAction>
@@ -20,6 +21,8 @@ class MainWindow : public QMainWindow {
 
     HWND frame() const { return frame_; }
     ClientArea* clientArea() const { return client_.get(); }
+    // The manager's answer to F10.
+    void activateMenuBar() { menuKeys_.activate(); }
 
   protected:
     // The program decides whether the window closes; it ends the process when it does.
@@ -37,6 +40,7 @@ class MainWindow : public QMainWindow {
     std::unique_ptr<ClientArea> client_;
     std::vector<std::unique_ptr<QMenu>> menus_;
     std::vector<std::unique_ptr<QAction>> actions_;
+    MenuBarKeys menuKeys_;
 };
 
 } // namespace qpm::qtfe

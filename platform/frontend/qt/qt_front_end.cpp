@@ -126,6 +126,12 @@ void QtFrontEnd::waitForGesture() {
     }
 }
 
+void QtFrontEnd::menuBarActivated(HWND frame) {
+    if (main_ != nullptr && main_->frame() == frame) {
+        main_->activateMenuBar();
+    }
+}
+
 void QtFrontEnd::requestRunsLong() {
     relay_.hold().begin();
 }

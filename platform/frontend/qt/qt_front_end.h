@@ -36,6 +36,7 @@ class QtFrontEnd final : public WindowedFrontEnd {
     void alarm(ULONG type) override;
     void tone(ULONG frequency, ULONG milliseconds) override;
     void waitForGesture() override;
+    void menuBarActivated(HWND frame) override;
     std::string clipboardText() override;
     void setClipboardText(std::string_view text) override;
 

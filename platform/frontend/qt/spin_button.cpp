@@ -60,6 +60,11 @@ class SpinButton final : public QAbstractSpinBox, public ManagedControl {
     bool clickOnPress() const override { return true; }
 
   protected:
+    void initStyleOption(QStyleOptionSpinBox* option) const override {
+        QAbstractSpinBox::initStyleOption(option);
+        markFocus(option->state);
+    }
+
     // At a template's height the style draws its spin arrows tiny; the frame is drawn without
     // them and each arrow then as the style's own full-size arrow, filling its button's part
     // of the control's box (where the spin box takes its clicks).
