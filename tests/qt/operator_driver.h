@@ -40,6 +40,8 @@ class OperatorDriver {
 
     // Whether every queued step has run (a run that ends early skips the checks in its steps).
     bool allStepsRan() const { return steps_.empty(); }
+    // How often the driver had to end the run itself (Esc, closing the main window).
+    int endingCalls() const { return endingCalls_; }
 
     QWidget* control(std::uint16_t controlId) const;
     QWidget* focusedWidget() const;

@@ -1,8 +1,10 @@
 // Push buttons and radio buttons: a click is reported, never acted on here.
+#include "button_focus.h"
 #include "control_kinds.h"
 #include "qpm/pmwin.h"
 #include "resource_text.h"
 
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionButton>
@@ -31,6 +33,14 @@ class PushButton final : public QPushButton, public ManagedControl {
     void initStyleOption(QStyleOptionButton* option) const override {
         QPushButton::initStyleOption(option);
         markFocus(option->state);
+    }
+
+    void paintEvent(QPaintEvent* event) override {
+        QPushButton::paintEvent(event);
+        QStyleOptionButton button;
+        initStyleOption(&button);
+        QPainter painter(this);
+        drawButtonFocus(*style(), button, painter, this);
     }
 };
 

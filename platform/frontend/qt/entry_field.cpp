@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionFocusRect>
 #include <QStyleOptionFrame>
 
 #include <algorithm>
@@ -96,9 +97,29 @@ class EntryField final : public QLineEdit, public ManagedControl {
         markFocus(option->state);
     }
 
-    // In overwrite mode the character the next one replaces is shown as a block.
     void paintEvent(QPaintEvent* event) override {
         QLineEdit::paintEvent(event);
+        drawFocusRectangle();
+        drawOverwriteBlock();
+    }
+
+  private:
+    // A field without a frame, or one that shows no cursor, would show its focus nowhere: it
+    // gets the style's focus rectangle.
+    void drawFocusRectangle() {
+        if (!focusShown() || (hasFrame() && !isReadOnly())) {
+            return;
+        }
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+        option.backgroundColor = palette().color(QPalette::Base);
+        QPainter painter(this);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
+
+    // In overwrite mode the character the next one replaces is shown as a block.
+    void drawOverwriteBlock() {
         if (!shown_.overwrite || !focusShown() || isReadOnly() || hasSelectedText() ||
             shown_.cursor >= shown_.text.size()) {
             return;
@@ -110,7 +131,6 @@ class EntryField final : public QLineEdit, public ManagedControl {
         painter.fillRect(QRect(bar.center().x(), bar.top(), width, bar.height()), Qt::white);
     }
 
-  private:
     std::size_t positionAt(const QMouseEvent& event) {
         return static_cast<std::size_t>(std::max(0, cursorPositionAt(event.position().toPoint())));
     }

@@ -1,9 +1,11 @@
 #include "qt_front_end.h"
 
+#include "button_focus.h"
 #include "message_box.h"
 #include "qpm/pmwin.h"
 #include "resource_text.h"
 
+#include <QAbstractButton>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTimer>
@@ -95,8 +97,10 @@ void QtFrontEnd::invalidate(HWND hwnd, const RECTL& rect) {
 }
 
 ULONG QtFrontEnd::messageBox(std::string_view title, std::string_view text, ULONG style) {
+    ButtonFocusStyle buttonStyle; // outlives the box
     QMessageBox box(topWindow());
     fillMessageBox(box, title, text, style);
+    box.button(QMessageBox::Ok)->setStyle(&buttonStyle);
     if (boxHandler_) {
         QTimer::singleShot(0, &box, [this, &box] { boxHandler_(box); });
     }

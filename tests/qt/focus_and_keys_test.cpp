@@ -1,0 +1,234 @@
+// The focus and the keyboard through the real widgets: the focus indicator is drawn on the
+// control the manager says has the focus (and on a message box's button), the arrow keys move
+// within radio groups of both kinds, F10 activates the menu bar and Alt+F4 closes the dialog
+// or the main window without a window manager's help.
+#include "tiny_dialog_fixture.h"
+
+#include "qpm/pmwin.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qttest {
+namespace {
+
+using namespace tinytest;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::Not;
+
+std::string clicked(std::uint16_t id) {
+    return "control " + std::to_string(id) + " " + std::to_string(BN_CLICKED);
+}
+
+std::string command(std::uint16_t id, int source) {
+    return "command " + std::to_string(id) + " " + std::to_string(source);
+}
+
+class FocusAndKeysTest : public TinyDialogTest {
+  protected:
+    FocusAndKeysTest() : flashTime_(QApplication::cursorFlashTime()) {
+        // A steady text cursor, so that pictures of one field taken apart in time can match.
+        QApplication::setCursorFlashTime(0);
+    }
+    ~FocusAndKeysTest() override { QApplication::setCursorFlashTime(flashTime_); }
+
+    QImage picture(std::uint16_t id) const { return driver.control(id)->grab().toImage(); }
+
+    QMenuBar& menuBar() const { return *frontEnd.mainWindowWidget()->menuBar(); }
+    QAction* item(std::uint16_t id) const {
+        return frontEnd.mainWindowWidget()->findChild<QAction*>(QStringLiteral("item-%1").arg(id));
+    }
+    QMenu* menu(std::uint16_t id) const {
+        return frontEnd.mainWindowWidget()->findChild<QMenu*>(QStringLiteral("menu-%1").arg(id));
+    }
+
+  private:
+    int flashTime_;
+};
+
+// Every control of the mixed dialog that can have the focus.
+constexpr std::uint16_t kFocusable[] = {kEntry,   kReadOnlyEntry, kSpin,  kPlainOn,  kPlainOff,
+                                        kAutoYes, kAutoNo,        DID_OK, DID_CANCEL};
+
+TEST_F(FocusAndKeysTest, TheFocusIndicatorIsDrawnOnTheControlTheManagerSaysHasIt) {
+    // The pictures of every control, taken at each stop of the focus as Tab moves it round.
+    struct Stop {
+        std::uint16_t focus;
+        std::map<std::uint16_t, QImage> pictures;
+    };
+    std::vector<Stop> stops;
+    const auto takePictures = [this, &stops] {
+        Stop stop{managerFocus(), {}};
+        for (const std::uint16_t id : kFocusable) {
+            stop.pictures[id] = picture(id);
+        }
+        stops.push_back(stop);
+    };
+    inDialog({});
+    for (std::size_t i = 0; i < std::size(kFocusable); ++i) {
+        driver.then([this, takePictures] {
+            takePictures();
+            driver.pressKey(Qt::Key_Tab);
+        });
+    }
+    driver.then([takePictures] { takePictures(); });
+    EXPECT_EQ(TinyProgram::run(), kExitCode);
+
+    ASSERT_EQ(stops.size(), std::size(kFocusable) + 1);
+    std::vector<std::uint16_t> order;
+    for (const Stop& stop : stops) {
+        order.push_back(stop.focus);
+    }
+    EXPECT_THAT(order, ElementsAre(kEntry, kReadOnlyEntry, kSpin, kPlainOn, kPlainOff, kAutoYes,
+                                   kAutoNo, DID_OK, DID_CANCEL, kEntry));
+    // Each control looks one way with the focus and another without, whichever control has it.
+    for (const std::uint16_t id : kFocusable) {
+        const QImage* with = nullptr;
+        const QImage* without = nullptr;
+        for (const Stop& stop : stops) {
+            const QImage& now = stop.pictures.at(id);
+            const QImage*& same = stop.focus == id ? with : without;
+            if (same == nullptr) {
+                same = &now;
+            } else {
+                EXPECT_EQ(now, *same) << "control " << id << " at the stop of " << stop.focus;
+            }
+        }
+        ASSERT_NE(with, nullptr);
+        ASSERT_NE(without, nullptr);
+        EXPECT_NE(*with, *without) << "control " << id << " shows no focus";
+    }
+}
+
+TEST_F(FocusAndKeysTest, AMessageBoxShowsTheFocusOnItsButton) {
+    bool drawn = false;
+    frontEnd.setMessageBoxHandler([&drawn](QMessageBox& box) {
+        QAbstractButton* ok = box.button(QMessageBox::Ok);
+        const QImage focused = ok->grab().toImage();
+        ok->clearFocus();
+        drawn = ok->grab().toImage() != focused;
+        ok->click();
+    });
+    driver.then([this] { driver.chooseMenu(kPortItem); });
+    EXPECT_EQ(TinyProgram::run(), kExitCode);
+    EXPECT_TRUE(drawn);
+}
+
+TEST_F(FocusAndKeysTest, ArrowKeysMoveWithinARadioGroupMarkingOnlyAutomaticButtons) {
+    inDialog({[this] { driver.clickControl(kPlainOn); },
+              [this] {
+                  EXPECT_EQ(managerFocus(), kPlainOn);
+                  driver.pressKey(Qt::Key_Down);
+              },
+              [this] {
+                  EXPECT_EQ(managerFocus(), kPlainOff);
+                  EXPECT_EQ(driver.focusedWidget(), driver.control(kPlainOff));
+                  EXPECT_FALSE(checkedOnScreen(kPlainOn));
+                  EXPECT_FALSE(checkedOnScreen(kPlainOff));
+                  driver.pressKey(Qt::Key_Down); // past the last: round to the first
+              },
+              [this] {
+                  EXPECT_EQ(managerFocus(), kPlainOn);
+                  driver.pressKey(Qt::Key_Left);
+              },
+              [this] {
+                  EXPECT_EQ(managerFocus(), kPlainOff);
+                  driver.pressKey(Qt::Key_Right);
+              },
+              [this] {
+                  EXPECT_EQ(managerFocus(), kPlainOn);
+                  EXPECT_FALSE(checkedOnScreen(kPlainOn));
+                  driver.clickControl(kAutoYes);
+              },
+              [this] {
+                  EXPECT_TRUE(checkedOnScreen(kAutoYes));
+                  driver.pressKey(Qt::Key_Down);
+              },
+              [this] {
+                  EXPECT_EQ(managerFocus(), kAutoNo);
+                  EXPECT_EQ(driver.focusedWidget(), driver.control(kAutoNo));
+                  EXPECT_TRUE(checkedOnScreen(kAutoNo));
+                  EXPECT_FALSE(checkedOnScreen(kAutoYes));
+                  driver.pressKey(Qt::Key_Up);
+              },
+              [this] {
+                  EXPECT_EQ(managerFocus(), kAutoYes);
+                  EXPECT_TRUE(checkedOnScreen(kAutoYes));
+                  EXPECT_FALSE(checkedOnScreen(kAutoNo));
+                  driver.pressKey(Qt::Key_Down, Qt::ShiftModifier); // not an arrow of the group
+              },
+              [this] { EXPECT_EQ(managerFocus(), kAutoYes); }});
+    EXPECT_EQ(TinyProgram::run(), kExitCode);
+    // The plain group's buttons report only the click; the arrows moved the focus alone.
+    EXPECT_THAT(TinyProgram::log, Contains(clicked(kPlainOn)));
+    EXPECT_THAT(TinyProgram::log, Not(Contains(clicked(kPlainOff))));
+    EXPECT_THAT(TinyProgram::log, Contains(clicked(kAutoNo)));
+}
+
+TEST_F(FocusAndKeysTest, F10ActivatesTheMenuBarForTheArrowsAndEnter) {
+    driver.then([this] { driver.pressKey(Qt::Key_F10); })
+        .then([this] {
+            EXPECT_EQ(menuBar().activeAction(), item(kPortItem));
+            driver.pressKey(Qt::Key_Escape);
+        })
+        .then([this] {
+            EXPECT_EQ(menuBar().activeAction(), nullptr);
+            driver.pressKey(Qt::Key_F10);
+        })
+        .then([this] { driver.pressKey(Qt::Key_Right); })
+        .then([this] {
+            EXPECT_EQ(menuBar().activeAction(), item(kLineMenu));
+            ASSERT_TRUE(menu(kLineMenu)->isVisible());
+            driver.pressKey(Qt::Key_Down); // the first item of the open menu
+        })
+        .then([this] { driver.pressKey(Qt::Key_Return); })
+        .then([this] {
+            ASSERT_NE(frontEnd.dialogWidget(), nullptr);
+            driver.pressKey(Qt::Key_Escape);
+        })
+        .then([this] { driver.pressKey(Qt::Key_F10); })
+        .then([this] { driver.pressKey(Qt::Key_Return); }) // the first item is a command
+        .then([this] {
+            EXPECT_EQ(menuBar().activeAction(), nullptr);
+            driver.pressKey(Qt::Key_F10);
+        })
+        .then([this] { driver.pressKey(Qt::Key_L); }) // the mnemonic of "~Line & Bits"
+        .then([this] {
+            EXPECT_EQ(menuBar().activeAction(), item(kLineMenu));
+            EXPECT_TRUE(menu(kLineMenu)->isVisible());
+            driver.pressKey(Qt::Key_Escape);
+        });
+    EXPECT_EQ(TinyProgram::run(), kExitCode);
+    EXPECT_THAT(TinyProgram::log,
+                ElementsAre(command(kDialogItem, CMDSRC_MENU), command(DID_CANCEL, CMDSRC_OTHER),
+                            command(kPortItem, CMDSRC_MENU)));
+    EXPECT_EQ(driver.boxes.size(), 1U);
+}
+
+TEST_F(FocusAndKeysTest, AltF4ClosesTheDialogAsEscDoesThenTheMainWindow) {
+    inDialog({[this] { driver.pressKey(Qt::Key_F4, Qt::AltModifier); },
+              [this] {
+                  EXPECT_EQ(frontEnd.dialogWidget(), nullptr);
+                  driver.pressKey(Qt::Key_F10);
+              },
+              // Alt+F4 leaves the menu bar and still closes.
+              [this] { driver.pressKey(Qt::Key_F4, Qt::AltModifier); }});
+    EXPECT_EQ(TinyProgram::run(), kExitCode);
+    EXPECT_EQ(driver.endingCalls(), 0) << "the keys alone ended the run";
+    EXPECT_THAT(TinyProgram::log,
+                ElementsAre(command(kDialogItem, CMDSRC_MENU), command(DID_CANCEL, CMDSRC_OTHER)));
+}
+
+} // namespace
+} // namespace qttest
