@@ -123,6 +123,14 @@ TEST_F(SlowRequestTest, TheMainWindowPaintsFromItsPictureAndHoldsKeysAndClicks) 
         const QImage shown = client->grab().toImage();
         EXPECT_EQ(shown.pixelColor(0, 0), QColor(Qt::blue));
         EXPECT_EQ(shown.pixelColor(shown.width() - 1, shown.height() - 1), QColor(Qt::blue));
+        // Grown meanwhile: what the picture holds is shown, the rest waits for the program.
+        QWidget* main = frontEnd.mainWindowWidget();
+        main->resize(main->size() + QSize(40, 30));
+        frontEnd.requestStillRuns();
+        const QImage grown = client->grab().toImage();
+        ASSERT_GT(grown.width(), shown.width());
+        EXPECT_EQ(grown.pixelColor(0, 0), QColor(Qt::blue));
+        EXPECT_NE(grown.pixelColor(grown.width() - 1, grown.height() - 1), QColor(Qt::blue));
         driver.pressKey(Qt::Key_F3);
         driver.pressKey(Qt::Key_Backspace, Qt::AltModifier);
         driver.chooseMenu(kPortItem);
