@@ -218,6 +218,24 @@ class EntryMouseTest : public TinyDialogTest {
     }
 };
 
+TEST_F(EntryMouseTest, AReadOnlyFieldShowsTheWindowsBackgroundAnEditableOneTheFieldColour) {
+    inDialog({[this] {
+                  driver.pressKey(Qt::Key_Tab,
+                                  Qt::ShiftModifier); // the focus away from both fields
+              },
+              [this] {
+                  const QWidget& dialog = *frontEnd.dialogWidget();
+                  const auto inside = [](const QImage& image) {
+                      return image.pixelColor(image.width() - 4, image.height() / 2);
+                  };
+                  EXPECT_EQ(inside(field(kReadOnlyEntry).grab().toImage()),
+                            dialog.palette().color(QPalette::Window));
+                  EXPECT_EQ(inside(field(kEntry).grab().toImage()),
+                            dialog.palette().color(QPalette::Base));
+              }});
+    EXPECT_EQ(TinyProgram::run(), kExitCode);
+}
+
 TEST_F(EntryMouseTest, AClickPlacesTheCursorADragSelectsADoubleClickSelectsAll) {
     inDialog(
         {[this] {
