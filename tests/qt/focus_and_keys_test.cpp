@@ -125,6 +125,21 @@ TEST_F(FocusAndKeysTest, AMessageBoxShowsTheFocusOnItsButton) {
     EXPECT_TRUE(drawn);
 }
 
+TEST_F(FocusAndKeysTest, AltF4ClosesAMessageBoxAsEscDoes) {
+    int boxes = 0;
+    frontEnd.setMessageBoxHandler([&boxes](QMessageBox& box) {
+        ++boxes;
+        QTest::keyClick(&box, Qt::Key_F4, Qt::AltModifier);
+        if (box.isVisible()) {
+            ADD_FAILURE() << "the box is still open";
+            box.button(QMessageBox::Ok)->click();
+        }
+    });
+    driver.then([this] { driver.chooseMenu(kPortItem); });
+    EXPECT_EQ(TinyProgram::run(), kExitCode);
+    EXPECT_EQ(boxes, 1);
+}
+
 TEST_F(FocusAndKeysTest, ArrowKeysMoveWithinARadioGroupMarkingOnlyAutomaticButtons) {
     inDialog({[this] { driver.clickControl(kPlainOn); },
               [this] {

@@ -2,7 +2,9 @@
 
 #include "qpm/pmwin.h"
 #include "resource_text.h"
+
 #include "title_bar.h"
+#include <QKeyEvent>
 
 #include <QGridLayout>
 #include <QSpacerItem>
@@ -64,6 +66,17 @@ void fillMessageBox(QMessageBox& box, std::string_view title, std::string_view t
     box.setStandardButtons(QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
     keepTitleWhole(box);
+}
+
+bool BoxCloseKey::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &box_ && event->type() == QEvent::KeyPress) {
+        const auto& key = static_cast<const QKeyEvent&>(*event);
+        if (key.key() == Qt::Key_F4 && key.modifiers() == Qt::AltModifier) {
+            box_.reject();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace qpm::qtfe

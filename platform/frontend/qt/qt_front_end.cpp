@@ -101,6 +101,7 @@ ULONG QtFrontEnd::messageBox(std::string_view title, std::string_view text, ULON
     QMessageBox box(topWindow());
     fillMessageBox(box, title, text, style);
     box.button(QMessageBox::Ok)->setStyle(&buttonStyle);
+    const BoxCloseKey closeKey(box);
     if (boxHandler_) {
         QTimer::singleShot(0, &box, [this, &box] { boxHandler_(box); });
     }
