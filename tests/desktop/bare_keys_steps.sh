@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# The steps of bare_keys.sh, run with DISPLAY naming an X server without a window manager.
+set -euo pipefail
+quorvel=$1
+work=$(mktemp -d)
+pid=""
+finish() {
+  if [[ -n "$pid" ]] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap finish EXIT
+
+fail() {
+  echo "bare keys: $*" >&2
+  if [[ -s "$work/trace" ]]; then
+    echo "-- what quorvel wrote on standard error:" >&2
+    cat "$work/trace" >&2
+  fi
+  exit 1
+}
+
+# The id of the shown window titled exactly $1, given the keyboard focus (no window manager
+# gives it); at most 10 s.
+window() {
+  local id="" i
+  for ((i = 0; i < 100; i++)); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+    if [[ -n "$id" ]]; then
+      xdotool windowfocus --sync "$id" 2>/dev/null || true
+      if [[ "$(xdotool getwindowfocus 2>/dev/null || true)" == "$id" ]]; then
+        echo "$id"
+        return 0
+      fi
+    fi
+    kill -0 "$pid" 2>/dev/null || fail "quorvel ended while waiting for \"$1\""
+    sleep 0.1
+  done
+  fail "no window \"$1\" with the focus after 10 s"
+}
+
+# Waits until the window $1 is gone; at most 10 s.
+gone() {
+  local i
+  for ((i = 0; i < 100; i++)); do
+    xdotool getwindowname "$1" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  fail "window $1 still open after 10 s ($2)"
+}
+
+keys() {
+  xdotool key --delay 80 "$@"
+}
+
+# In a sanitized build, leaks of the system libraries behind Qt's X11 platform are not ours.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/lsan.supp"
+QT_QPA_PLATFORM=xcb "$quorvel" --trace 2>"$work/trace" &
+pid=$!
+main_title="IOCTL Commands for Serial Device Control"
+main=$(window "$main_title")
+
+# F10, then Left round to the last menu-bar item, Device Control Block; Down opens it at
+# Read/Write Timeout. No port is open yet: the program's message box, closed with Alt+F4.
+keys F10 Left Down Return
+box=$(window " ")
+keys alt+F4
+gone "$box" "Alt+F4 on the message box"
+
+# F10 and Enter choose the first item, Port Selection: Tab to COM1, Space marks it, Enter OKs.
+window "$main_title" >/dev/null
+keys F10 Return
+dialog=$(window "Comm Selection")
+keys Tab space Return
+gone "$dialog" "OK in Comm Selection"
+
+# The timeouts again: the write timeout's 6000 selected (Ctrl+A) and replaced by 100; in the
+# read timeout, End, Backspace and 1 make 6001, then Insert, Home and 7 overwrite its 6: 7001.
+window "$main_title" >/dev/null
+keys F10 Left Down Return
+dialog=$(window "DCB - Rd/Wr Timeout 53h/73h")
+keys ctrl+a 1 0 0 Tab End BackSpace 1 Insert Home 7 Return
+gone "$dialog" "Enter in the timeouts"
+
+# Once more, closed with Alt+F4 as with Esc: nothing is sent.
+window "$main_title" >/dev/null
+keys F10 Left Down Return
+dialog=$(window "DCB - Rd/Wr Timeout 53h/73h")
+keys alt+F4
+gone "$dialog" "Alt+F4 on the timeouts"
+
+# Alt+F4 on the main window ends the program with 0.
+window "$main_title" >/dev/null
+keys alt+F4
+for ((i = 0; i < 100; i++)); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "quorvel still runs 10 s after Alt+F4 on its main window"
+status=0
+wait "$pid" || status=$?
+pid=""
+((status == 0)) || fail "quorvel ended with $status"
+
+# The same keys through the script front end (which answers the message box at once).
+cat >"$work/script" <<'SCRIPT'
+menu 1070
+menu 1071
+menu 1000
+key Tab
+key Space
+key Enter
+menu 1070
+menu 1071
+key Ctrl+A
+key 1
+key 0
+key 0
+key Tab
+key End
+key Backspace
+key 1
+key Insert
+key Home
+key 7
+key Enter
+menu 1070
+menu 1071
+key Alt+F4
+key Alt+F4
+SCRIPT
+"$quorvel" --trace --script "$work/script" >"$work/transcript" || fail "the script run failed"
+requests() {
+  grep -E '^(open|close|ioctl) ' "$1" || true
+}
+requests "$work/trace" >"$work/qt-requests"
+requests "$work/transcript" >"$work/script-requests"
+if ! diff -u "$work/script-requests" "$work/qt-requests" >"$work/diff"; then
+  cat "$work/diff" >&2
+  fail "the requests on the bare display differ from the script front end's"
+fi
+# The timeouts sent: write 100 (64 00), read 7001 (59 1b).
+grep -q '^ioctl COM1 53h parm=6400591b' "$work/qt-requests" ||
+  fail "the timeouts 100 and 7001 were not sent"
+echo "bare keys: menu bar, Alt+F4 and editing as the script front end has them"
