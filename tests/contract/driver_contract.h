@@ -17,15 +17,11 @@
 //   INSTANTIATE_TYPED_TEST_SUITE_P(Name, DriverContract, ::testing::Types<Fixture>);
 #pragma once
 
+#include "contract/answers_within.h"
 #include "serial/packets.h"
 #include "serial/port.h"
 
 #include <gtest/gtest.h>
-
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -65,30 +61,6 @@ inline bool needsLineHardware(std::uint8_t function) {
         }
     }
     return false;
-}
-
-// Carries out one request in a child process, so that a request that blocks cannot hold the
-// test: true when it answered RC within LIMIT.
-inline bool answersWithin(Port& port, std::uint8_t function, const Bytes& parm, std::uint32_t rc,
-                          std::chrono::milliseconds limit) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::_exit(port.ioctl(function, parm, {}) == rc ? 0 : 1);
-    }
-    if (child < 0) {
-        return false;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (::waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            return false;
-        }
-        ::poll(nullptr, 0, 10);
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 template <class Driver> class DriverContract : public ::testing::Test {

@@ -1,12 +1,11 @@
 // Transmit-immediately never waits: with the write timeout infinite and the transmitter held
 // by 47h, the byte is queued ahead of other data and the request returns at once; it leaves on
 // 48h, and meanwhile the status words and the transmit queue say it waits.
+#include "contract/answers_within.h"
 #include "tty/pty_pair.h"
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,27 +14,7 @@ namespace qpm::serial::tty::testing {
 namespace {
 
 using TtyTransmit = PtyDriverTest;
-
-// Carries out one request in a child process, so that a request that blocks cannot hold the
-// test: true when it answered within LIMIT with RC.
-bool answersWithin(Port& port, std::uint8_t function, const Bytes& parm, std::uint32_t rc,
-                   std::chrono::milliseconds limit) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::_exit(port.ioctl(function, parm, {}) == rc ? 0 : 1);
-    }
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (::waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            return false;
-        }
-        ::poll(nullptr, 0, 10);
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using contract::answersWithin;
 
 TEST_F(TtyTransmit, HeldWithAnInfiniteWriteTimeoutTheByteWaitsAndTheRequestReturns) {
     DcbInfo d = dcb();
