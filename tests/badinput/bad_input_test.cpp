@@ -1,12 +1,14 @@
 // Every case of docs/bad-input.md, run as the table says: the exact one-line message on standard
 // error, the exit status, and nothing changed (no transcript past the bad line, nothing run for
 // a bad option, no file written, overwritten or left behind by the resource compiler).
+#include "badinput/bounded_run.h"
+#include "badinput/markdown_table.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,14 +18,12 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace badinputtest;
 
 struct Case {
     std::string where;
@@ -32,54 +32,6 @@ struct Case {
     std::string message;
     int line = 0; // in docs/bad-input.md
 };
-
-std::string unquote(std::string cell) {
-    if (cell.size() >= 2 && cell.front() == '`' && cell.back() == '`') {
-        return cell.substr(1, cell.size() - 2);
-    }
-    return cell;
-}
-
-// The notation of the input column: `\n` between lines, `\xNN` for any byte and `\\` for a
-// backslash. It is also the form in which the transcript echoes a line, so each line is kept both
-// ways.
-struct Lines {
-    std::vector<std::string> written; // as the table writes them
-    std::vector<std::string> bytes;   // as the program reads them
-};
-
-Lines decode(const std::string& text) {
-    Lines lines{{""}, {""}};
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const std::string_view rest = std::string_view(text).substr(i);
-        if (rest.starts_with("\\n")) {
-            lines.written.emplace_back();
-            lines.bytes.emplace_back();
-            ++i;
-        } else if (rest.starts_with("\\\\")) {
-            lines.written.back() += "\\\\";
-            lines.bytes.back() += '\\';
-            ++i;
-        } else if (rest.size() >= 4 && rest.starts_with("\\x")) {
-            lines.written.back() += rest.substr(0, 4);
-            lines.bytes.back() +=
-                static_cast<char>(std::stoi(std::string(rest.substr(2, 2)), nullptr, 16));
-            i += 3;
-        } else {
-            lines.written.back() += text[i];
-            lines.bytes.back() += text[i];
-        }
-    }
-    return lines;
-}
-
-std::string joined(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& line : lines) {
-        out += line + "\n";
-    }
-    return out;
-}
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos;
@@ -90,28 +42,11 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
 }
 
 std::vector<Case> readTable() {
-    std::ifstream doc(QV_BAD_INPUT_TABLE);
     std::vector<Case> cases;
-    std::string row;
-    for (int number = 1; std::getline(doc, row); ++number) {
-        if (!row.starts_with("| ") || !row.ends_with(" |")) {
-            continue;
-        }
-        std::vector<std::string> cells;
-        const std::string inner = row.substr(2, row.size() - 4);
-        for (std::size_t from = 0;;) {
-            const std::size_t bar = inner.find(" | ", from);
-            cells.push_back(inner.substr(from, bar - from));
-            if (bar == std::string::npos) {
-                break;
-            }
-            from = bar + 3;
-        }
-        if (cells.size() != 4 || cells[1].front() != '`') {
-            continue; // the heading
-        }
+    for (const TableRow& row : tableRows(QV_BAD_INPUT_TABLE, 4)) {
+        const std::vector<std::string>& cells = row.cells;
         cases.push_back(
-            {cells[0], unquote(cells[1]), std::stoi(cells[2]), unquote(cells[3]), number});
+            {cells[0], unquote(cells[1]), std::stoi(cells[2]), unquote(cells[3]), row.line});
     }
     return cases;
 }
@@ -122,13 +57,6 @@ struct Outcome {
     std::string out;
     std::string err;
 };
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Where a case's standard input comes from and its standard output goes.
 struct Streams {
@@ -142,11 +70,6 @@ struct Streams {
 constexpr auto kRunBound = std::chrono::seconds(30);
 
 Outcome run(std::vector<std::string> args, const fs::path& dir, const Streams& streams = {}) {
-    std::vector<char*> argv;
-    for (auto& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
     const std::string out = (dir / "stdout").string();
     const std::string err = (dir / "stderr").string();
     std::ofstream(out).flush();
@@ -179,40 +102,21 @@ Outcome run(std::vector<std::string> args, const fs::path& dir, const Streams& s
         break;
     }
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    Outcome outcome;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    for (const int fd : {feed[0], sink[1]}) {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
-    if (spawned == 0) {
+    const Ended ended = runBounded(std::move(args), actions, kRunBound, [&] {
         if (feed[1] >= 0) {
             // Small enough for the pipe's buffer: written whole before the run reads it.
             EXPECT_EQ(::write(feed[1], streams.script.data(), streams.script.size()),
                       static_cast<ssize_t>(streams.script.size()));
         }
-        const auto deadline = std::chrono::steady_clock::now() + kRunBound;
-        int status = 0;
-        while (::waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    posix_spawn_file_actions_destroy(&actions);
+    // The far end of the live pipe stays open until the run is over.
+    for (const int fd : {feed[0], feed[1], sink[1]}) {
+        if (fd >= 0) {
+            ::close(fd);
         }
-        outcome.ended = !(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    if (feed[1] >= 0) {
-        ::close(feed[1]);
-    }
-    outcome.out = slurp(out);
-    outcome.err = slurp(err);
-    return outcome;
+    return {ended.status, ended.inTime, slurp(out), slurp(err)};
 }
 
 std::vector<std::string> words(const std::string& text) {

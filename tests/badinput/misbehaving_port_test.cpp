@@ -3,6 +3,8 @@
 // reads, a resolver that never answers), the script runs with --trace against it, and the
 // transcript must hold the row's lines, the run end with exit 0, and all of it within the
 // row's bound plus a margin for start-up and a loaded machine.
+#include "badinput/bounded_run.h"
+#include "badinput/markdown_table.h"
 #include "rfc2217/fake_server.h"
 #include "rfc2217/flood_server.h"
 #include "rfc2217/private_namespace.h"
@@ -11,10 +13,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -28,8 +27,6 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -38,6 +35,7 @@ using qpm::serial::rfc2217::testing::DeafResolver;
 using qpm::serial::rfc2217::testing::FakeServer;
 using qpm::serial::rfc2217::testing::FloodServer;
 using SteadyClock = std::chrono::steady_clock;
+using namespace badinputtest;
 
 // Start-up of the program, scheduling on a busy machine and the sanitizers.
 constexpr auto kMargin = 2s;
@@ -46,83 +44,28 @@ struct Row {
     std::string where;
     std::string port;
     std::string script;
-    std::string lines;
+    std::string lines; // each ended by a line feed
     std::chrono::seconds bound{0};
     int number = 0; // its line in docs/bad-input.md
 };
 
-std::string unquote(const std::string& cell) {
-    if (cell.size() >= 2 && cell.front() == '`' && cell.back() == '`') {
-        return cell.substr(1, cell.size() - 2);
-    }
-    return cell;
-}
-
-std::string unescapeLines(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
-            out += '\n';
-            ++i;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-// The rows of five cells: where, port, script, lines, bound ("N s").
+// The rows of five cells: where, port, script, lines, bound ("N s"). A script is read as the
+// program reads it; the lines are matched as the transcript writes them.
 std::vector<Row> readTable() {
-    std::ifstream doc(QV_BAD_INPUT_TABLE);
     std::vector<Row> rows;
-    std::string text;
-    for (int number = 1; std::getline(doc, text); ++number) {
-        if (!text.starts_with("| ") || !text.ends_with(" |")) {
-            continue;
-        }
-        std::vector<std::string> cells;
-        const std::string inner = text.substr(2, text.size() - 4);
-        for (std::size_t from = 0;;) {
-            const std::size_t bar = inner.find(" | ", from);
-            cells.push_back(inner.substr(from, bar - from));
-            if (bar == std::string::npos) {
-                break;
-            }
-            from = bar + 3;
-        }
-        if (cells.size() != 5 || cells[1].front() != '`') {
-            continue; // the heading, or a row of the other table
-        }
-        rows.push_back({cells[0], unquote(cells[1]), unescapeLines(unquote(cells[2])),
-                        unescapeLines(unquote(cells[3])), std::chrono::seconds(std::stoi(cells[4])),
-                        number});
+    for (const TableRow& row : tableRows(QV_BAD_INPUT_TABLE, 5)) {
+        const std::vector<std::string>& cells = row.cells;
+        rows.push_back({cells[0], unquote(cells[1]), joined(decode(unquote(cells[2])).bytes),
+                        joined(decode(unquote(cells[3])).written),
+                        std::chrono::seconds(std::stoi(cells[4])), row.line});
     }
     return rows;
 }
 
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-struct Outcome {
-    int status = -1; // the exit status; -1 when it did not end by itself in time
-    SteadyClock::duration took{};
-};
-
 // Runs quorvel with the script against COM1=PORT, its transcript into DIR/stdout; kills it when
 // it has not ended by `limit`.
-Outcome runQuorvel(const std::string& port, const fs::path& script, const fs::path& dir,
-                   SteadyClock::duration limit) {
-    std::vector<std::string> args = {QV_QUORVEL_EXE, "--trace",  "--port",
-                                     "COM1=" + port, "--script", script.string()};
-    std::vector<char*> argv;
-    for (auto& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
+Ended runQuorvel(const std::string& port, const fs::path& script, const fs::path& dir,
+                 SteadyClock::duration limit) {
     const std::string out = (dir / "stdout").string();
     const std::string err = (dir / "stderr").string();
     posix_spawn_file_actions_t actions;
@@ -130,23 +73,9 @@ Outcome runQuorvel(const std::string& port, const fs::path& script, const fs::pa
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    Outcome run;
-    pid_t pid = 0;
-    const auto start = SteadyClock::now();
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        while (::waitpid(pid, &status, WNOHANG) == 0) {
-            if (SteadyClock::now() - start > limit) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, &status, 0);
-                status = -1;
-                break;
-            }
-            ::poll(nullptr, 0, 5);
-        }
-        run.took = SteadyClock::now() - start;
-        run.status = status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    const Ended run = runBounded(
+        {QV_QUORVEL_EXE, "--trace", "--port", "COM1=" + port, "--script", script.string()}, actions,
+        limit);
     posix_spawn_file_actions_destroy(&actions);
     return run;
 }
@@ -258,7 +187,7 @@ std::string runBehindADeafResolver(const std::string& port, const fs::path& scri
         if (!resolver.error().empty()) {
             return "skip " + resolver.error();
         }
-        const Outcome run = runQuorvel(port, script, dir, limit);
+        const Ended run = runQuorvel(port, script, dir, limit);
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(run.took);
         return std::to_string(run.status) + " " + std::to_string(ms.count());
     });
@@ -282,9 +211,9 @@ TEST_F(MisbehavingPort, EveryRowGetsItsTrueCodeWithinItsBoundAndTheProgramGoesOn
         SCOPED_TRACE("docs/bad-input.md:" + std::to_string(row.number) + ": " + row.where + " " +
                      row.port);
         const fs::path script = dir_ / "case.script";
-        std::ofstream(script) << row.script << "\n";
+        std::ofstream(script) << row.script;
         const auto limit = row.bound + kMargin;
-        Outcome run;
+        Ended run;
         if (row.where == "name lookup") {
             const std::string line = runBehindADeafResolver(row.port, script, dir_, limit * 2);
             if (line.rfind("skip ", 0) == 0) {
@@ -302,8 +231,7 @@ TEST_F(MisbehavingPort, EveryRowGetsItsTrueCodeWithinItsBoundAndTheProgramGoesOn
         }
         const std::string transcript = slurp(dir_ / "stdout");
         EXPECT_EQ(run.status, 0) << slurp(dir_ / "stderr");
-        EXPECT_NE(("\n" + transcript).find("\n" + row.lines + "\n"), std::string::npos)
-            << transcript;
+        EXPECT_NE(("\n" + transcript).find("\n" + row.lines), std::string::npos) << transcript;
         EXPECT_TRUE(transcript.ends_with("exit 0\n")) << transcript;
         EXPECT_LE(run.took, limit);
     }
