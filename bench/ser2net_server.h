@@ -4,12 +4,12 @@
 
 #include "pty.h"
 
+#include "rfc2217/ser2net_daemon.h"
 #include "serial/port.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace qvbench {
@@ -18,25 +18,23 @@ class Ser2net {
   public:
     // Serves `ports` pseudo-terminals, each on a TCP port of its own.
     explicit Ser2net(int ports = 1);
-    ~Ser2net();
     Ser2net(const Ser2net&) = delete;
     Ser2net& operator=(const Ser2net&) = delete;
 
     // Empty when the server runs; else why not.
     const std::string& error() const { return error_; }
-    std::uint16_t port(std::size_t i = 0) const { return ports_[i]; }
-    std::size_t size() const { return ports_.size(); }
+    std::uint16_t port(std::size_t i = 0) const { return daemon_->port(i); }
+    std::size_t size() const { return daemon_ ? daemon_->size() : 0; }
     // pyserial waits for an answer to each control-line change, which ser2net gives only for a
     // device with modem lines; ign_set_control is its own setting for such servers.
     std::string url(std::size_t i = 0) const {
-        return "rfc2217://127.0.0.1:" + std::to_string(ports_[i]) + "?ign_set_control";
+        return "rfc2217://127.0.0.1:" + std::to_string(port(i)) + "?ign_set_control";
     }
 
   private:
     std::vector<std::unique_ptr<Pty>> ptys_;
-    std::string dir_;
-    std::vector<std::uint16_t> ports_;
-    pid_t pid_ = -1;
+    // Declared after the terminals: ser2net ends before they close.
+    std::unique_ptr<qpm::serial::rfc2217::testing::Ser2netDaemon> daemon_;
     std::string error_;
 };
 

@@ -4,9 +4,11 @@
 // far end on the master.
 #pragma once
 
+#include "rfc2217/ser2net_daemon.h"
+
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <sys/types.h>
 
 namespace qpm::serial::rfc2217::testing {
 
@@ -28,9 +30,8 @@ class Ser2netTerminal {
     int master_ = -1;
     int slave_ = -1;
     std::string path_;
-    std::string dir_;
+    std::unique_ptr<Ser2netDaemon> daemon_;
     std::uint16_t port_ = 0;
-    pid_t pid_ = -1;
     std::string error_;
 };
 
