@@ -17,6 +17,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qttest {
@@ -92,11 +93,19 @@ TEST_F(FocusAndKeysTest, TheFocusIndicatorIsDrawnOnTheControlTheManagerSaysHasIt
     }
     EXPECT_THAT(order, ElementsAre(kEntry, kReadOnlyEntry, kSpin, kPlainOn, kPlainOff, kAutoYes,
                                    kAutoNo, DID_OK, DID_CANCEL, kEntry));
-    // Each control looks one way with the focus and another without, whichever control has it.
+    // Each control looks one way with the focus and another without, whichever control has it
+    // (a push button without it: while the focus is on no push button, since the default
+    // emphasis goes to the push button with the focus).
+    const auto onAPushButton = [](std::uint16_t focus) {
+        return focus == DID_OK || focus == DID_CANCEL;
+    };
     for (const std::uint16_t id : kFocusable) {
         const QImage* with = nullptr;
         const QImage* without = nullptr;
         for (const Stop& stop : stops) {
+            if (onAPushButton(id) && stop.focus != id && onAPushButton(stop.focus)) {
+                continue;
+            }
             const QImage& now = stop.pictures.at(id);
             const QImage*& same = stop.focus == id ? with : without;
             if (same == nullptr) {
@@ -109,6 +118,40 @@ TEST_F(FocusAndKeysTest, TheFocusIndicatorIsDrawnOnTheControlTheManagerSaysHasIt
         ASSERT_NE(without, nullptr);
         EXPECT_NE(*with, *without) << "control " << id << " shows no focus";
     }
+}
+
+TEST_F(FocusAndKeysTest, TheDefaultEmphasisIsOnTheButtonEnterPresses) {
+    const auto emphasis = [this] {
+        return std::pair{static_cast<QPushButton*>(driver.control(DID_OK))->isDefault(),
+                         static_cast<QPushButton*>(driver.control(DID_CANCEL))->isDefault()};
+    };
+    inDialog({[this, emphasis] {
+                  EXPECT_EQ(emphasis(), std::pair(true, false)) << "the focus in the entry field";
+                  driver.clickControl(DID_CANCEL);
+              },
+              // The click's command ends the dialog; it is opened again.
+              [this] { driver.chooseMenu(kLineMenu); }, [this] { driver.chooseMenu(kDialogItem); },
+              [this] {
+                  for (int i = 0; i < 8; ++i) { // from the entry field to CANCEL
+                      driver.pressKey(Qt::Key_Tab);
+                  }
+              },
+              [this, emphasis] {
+                  ASSERT_EQ(managerFocus(), DID_CANCEL);
+                  EXPECT_EQ(emphasis(), std::pair(false, true));
+                  driver.pressKey(Qt::Key_Tab);
+              },
+              [this, emphasis] {
+                  ASSERT_EQ(managerFocus(), kEntry);
+                  EXPECT_EQ(emphasis(), std::pair(true, false));
+                  driver.pressKey(Qt::Key_Tab, Qt::ShiftModifier);
+              },
+              [this] { driver.pressKey(Qt::Key_Return); }});
+    EXPECT_EQ(TinyProgram::run(), kExitCode);
+    EXPECT_THAT(TinyProgram::log, ElementsAre(command(kDialogItem, CMDSRC_MENU),
+                                              command(DID_CANCEL, CMDSRC_PUSHBUTTON),
+                                              command(kDialogItem, CMDSRC_MENU),
+                                              command(DID_CANCEL, CMDSRC_PUSHBUTTON)));
 }
 
 TEST_F(FocusAndKeysTest, AMessageBoxShowsTheFocusOnItsButton) {

@@ -26,7 +26,14 @@ class PushButton final : public QPushButton, public ManagedControl {
     QWidget& widget() override { return *this; }
     void present(const win::ControlView& view) override {
         setText(fromResource(view.text));
-        setDefault((view.style & BS_DEFAULT) != 0);
+        templateDefault_ = (view.style & BS_DEFAULT) != 0;
+        showEnterTarget(focusOnAPushButton_);
+    }
+
+    bool isPushButton() const override { return true; }
+    void showEnterTarget(bool focusOnAPushButton) override {
+        focusOnAPushButton_ = focusOnAPushButton;
+        setDefault(focusOnAPushButton ? focusShown() : templateDefault_);
     }
 
   protected:
@@ -42,6 +49,10 @@ class PushButton final : public QPushButton, public ManagedControl {
         QPainter painter(this);
         drawButtonFocus(*style(), button, painter, this);
     }
+
+  private:
+    bool templateDefault_ = false;
+    bool focusOnAPushButton_ = false;
 };
 
 class RadioButton final : public QRadioButton, public ManagedControl {

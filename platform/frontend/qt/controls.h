@@ -41,6 +41,11 @@ class ManagedControl {
     }
     bool focusShown() const { return focusShown_; }
 
+    // Push buttons: Enter presses the push button with the focus, else the dialog's default
+    // one, and that button shows the default emphasis. Told after every move of the focus.
+    virtual bool isPushButton() const { return false; }
+    virtual void showEnterTarget(bool /*focusOnAPushButton*/) {}
+
   protected:
     // For a widget's style option: the focus state as the manager has it.
     void markFocus(QStyle::State& state) const {

@@ -90,8 +90,13 @@ void DialogWindow::refresh(const win::ControlView& view) {
 }
 
 void DialogWindow::focusControl(std::uint16_t controlId) {
+    bool onAPushButton = false;
     for (Entry& entry : controls_) {
         entry.control->showFocus(entry.id == controlId);
+        onAPushButton = onAPushButton || (entry.id == controlId && entry.control->isPushButton());
+    }
+    for (Entry& entry : controls_) {
+        entry.control->showEnterTarget(onAPushButton);
     }
     if (QWidget* widget = control(controlId)) {
         widget->setFocus(Qt::OtherFocusReason);
