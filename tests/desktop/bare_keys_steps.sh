@@ -26,7 +26,8 @@ window() {
   for ((i = 0; i < 100; i++)); do
     id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
     if [[ -n "$id" ]]; then
-      xdotool windowfocus --sync "$id" 2>/dev/null || true
+      # Without a window manager nothing gives a new window the focus; --sync waits, bounded.
+      timeout 1 xdotool windowfocus --sync "$id" 2>/dev/null || true
       if [[ "$(xdotool getwindowfocus 2>/dev/null || true)" == "$id" ]]; then
         echo "$id"
         return 0
