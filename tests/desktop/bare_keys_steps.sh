@@ -1,57 +1,11 @@
 #!/usr/bin/env bash
 # The steps of bare_keys.sh, run with DISPLAY naming an X server without a window manager.
 set -euo pipefail
-quorvel=$1
-work=$(mktemp -d)
-pid=""
-finish() {
-  if [[ -n "$pid" ]] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap finish EXIT
-
-fail() {
-  echo "bare keys: $*" >&2
-  if [[ -s "$work/trace" ]]; then
-    echo "-- what quorvel wrote on standard error:" >&2
-    cat "$work/trace" >&2
-  fi
-  exit 1
-}
-
-# The id of the shown window titled exactly $1, given the keyboard focus (no window manager
-# gives it); at most 10 s.
-window() {
-  local id="" i
-  for ((i = 0; i < 100; i++)); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
-    if [[ -n "$id" ]]; then
-      # Without a window manager nothing gives a new window the focus; --sync waits, bounded.
-      timeout 1 xdotool windowfocus --sync "$id" 2>/dev/null || true
-      if [[ "$(xdotool getwindowfocus 2>/dev/null || true)" == "$id" ]]; then
-        echo "$id"
-        return 0
-      fi
-    fi
-    kill -0 "$pid" 2>/dev/null || fail "quorvel ended while waiting for \"$1\""
-    sleep 0.1
-  done
-  fail "no window \"$1\" with the focus after 10 s"
-}
-
-# Waits until the window $1 is gone; at most 10 s.
-gone() {
-  local i
-  for ((i = 0; i < 100; i++)); do
-    xdotool getwindowname "$1" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  fail "window $1 still open after 10 s ($2)"
-}
-
-keys() {
-  xdotool key --delay 80 "$@"
-}
+label="bare keys"
+focus_by=steps
+key_delay=80
+# shellcheck source=steps_common.sh
+source "$(dirname "$0")/steps_common.sh"
 
 # In a sanitized build, leaks of the system libraries behind Qt's X11 platform are not ours.
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/lsan.supp"

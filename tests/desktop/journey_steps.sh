@@ -1,53 +1,11 @@
 #!/usr/bin/env bash
 # The steps of journey.sh, run with DISPLAY naming a desktop with a window manager.
 set -euo pipefail
-quorvel=$1
-work=$(mktemp -d)
-pid=""
-finish() {
-  if [[ -n "$pid" ]] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap finish EXIT
-
-fail() {
-  echo "journey: $*" >&2
-  if [[ -s "$work/trace" ]]; then
-    echo "-- what quorvel wrote on standard error:" >&2
-    cat "$work/trace" >&2
-  fi
-  exit 1
-}
-
-# The id of the window titled exactly $1, once it is shown and has the keyboard focus (as a
-# window manager gives a new window); at most 10 s.
-window() {
-  local id="" i
-  for ((i = 0; i < 100; i++)); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
-    if [[ -n "$id" && "$(xdotool getwindowfocus 2>/dev/null || true)" == "$id" ]]; then
-      echo "$id"
-      return 0
-    fi
-    kill -0 "$pid" 2>/dev/null || fail "quorvel ended while waiting for \"$1\""
-    sleep 0.1
-  done
-  fail "no window \"$1\" with the focus after 10 s"
-}
-
-# Waits until the window $1 is gone (its dialog dismissed); at most 10 s.
-gone() {
-  local i
-  for ((i = 0; i < 100; i++)); do
-    xdotool getwindowname "$1" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  fail "window $1 still open after 10 s"
-}
-
-keys() {
-  xdotool key --delay 60 "$@"
-}
+label="journey"
+focus_by=window-manager
+key_delay=60
+# shellcheck source=steps_common.sh
+source "$(dirname "$0")/steps_common.sh"
 
 # A click at x y of the window $1 (its client area's coordinates).
 click() {
