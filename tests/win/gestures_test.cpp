@@ -35,10 +35,19 @@ class DialogGestureTest : public WinTest {
 
     static std::string fieldDrawn(std::uint16_t id) {
         const qpm::win::ControlView c = control(id);
-        std::string out = c.text;
-        out.insert(c.cursor, "|");
-        if (c.anchor != c.cursor) {
-            out.insert(c.anchor + (c.anchor > c.cursor ? 1 : 0), "{");
+        // Built by appending: GCC 12 at -O3 takes insert() into a copied string for an
+        // overlapping copy (-Wrestrict).
+        std::string out;
+        for (std::size_t at = 0; at <= c.text.size(); ++at) {
+            if (at == c.cursor) {
+                out += '|';
+            }
+            if (at == c.anchor && c.anchor != c.cursor) {
+                out += '{';
+            }
+            if (at < c.text.size()) {
+                out += c.text[at];
+            }
         }
         return out;
     }
