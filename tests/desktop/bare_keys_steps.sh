@@ -46,15 +46,7 @@ gone "$dialog" "Alt+F4 on the timeouts"
 # Alt+F4 on the main window ends the program with 0.
 window "$main_title" >/dev/null
 keys alt+F4
-for ((i = 0; i < 100; i++)); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "quorvel still runs 10 s after Alt+F4 on its main window"
-status=0
-wait "$pid" || status=$?
-pid=""
-((status == 0)) || fail "quorvel ended with $status"
+ends_with_success "Alt+F4 on its main window"
 
 # The same keys through the script front end (which answers the message box at once).
 cat >"$work/script" <<'SCRIPT'
@@ -83,16 +75,7 @@ menu 1071
 key Alt+F4
 key Alt+F4
 SCRIPT
-"$quorvel" --trace --script "$work/script" >"$work/transcript" || fail "the script run failed"
-requests() {
-  grep -E '^(open|close|ioctl) ' "$1" || true
-}
-requests "$work/trace" >"$work/qt-requests"
-requests "$work/transcript" >"$work/script-requests"
-if ! diff -u "$work/script-requests" "$work/qt-requests" >"$work/diff"; then
-  cat "$work/diff" >&2
-  fail "the requests on the bare display differ from the script front end's"
-fi
+same_requests_as_script "the bare display"
 # The timeouts sent: write 100 (64 00), read 7001 (59 1b).
 grep -q '^ioctl COM1 53h parm=6400591b' "$work/qt-requests" ||
   fail "the timeouts 100 and 7001 were not sent"

@@ -95,15 +95,7 @@ gone "$dialog"
 
 # Closing the main window ends the program with 0.
 keys alt+F4
-for ((i = 0; i < 100; i++)); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "quorvel still runs 10 s after its main window was closed"
-status=0
-wait "$pid" || status=$?
-pid=""
-((status == 0)) || fail "quorvel ended with $status"
+ends_with_success "its main window was closed"
 
 # The same journey through the script front end.
 cat >"$work/script" <<'SCRIPT'
@@ -132,17 +124,7 @@ key Space
 key Enter
 close
 SCRIPT
-"$quorvel" --trace --script "$work/script" >"$work/transcript" || fail "the script journey failed"
-
-requests() {
-  grep -E '^(open|close|ioctl) ' "$1" || true
-}
-requests "$work/trace" >"$work/qt-requests"
-requests "$work/transcript" >"$work/script-requests"
-if ! diff -u "$work/script-requests" "$work/qt-requests" >"$work/diff"; then
-  cat "$work/diff" >&2
-  fail "the desktop journey's requests differ from the script journey's"
-fi
+same_requests_as_script "the desktop journey"
 
 # And what they must be: COM1 opened; the DCB read (6000 and 6000, fbTimeout d2) and sent back
 # with the write timeout 5000 (88 13) and the read timeout 250 (fa 00); read again, and sent

@@ -2,7 +2,7 @@
 # they set `label` (the test's name in messages) and `focus_by` (`window-manager` when a window
 # manager gives a new window the focus, `steps` when the steps must give it themselves).
 # Defines $quorvel, $work (removed at exit), $pid (quorvel's, killed at exit if it still runs),
-# and fail, window, gone and keys.
+# and fail, window, gone, keys, ends_with_success and same_requests_as_script.
 quorvel=$1
 work=$(mktemp -d)
 pid=""
@@ -53,4 +53,35 @@ gone() {
 # Keys as a person types them, $key_delay ms apart.
 keys() {
   xdotool key --delay "${key_delay:-60}" "$@"
+}
+
+# Waits for quorvel to end by itself (at most 10 s) and fails unless its exit status is 0; $1
+# says what should have ended it.
+ends_with_success() {
+  local i status=0
+  for ((i = 0; i < 100; i++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "quorvel still runs 10 s after $1"
+  wait "$pid" || status=$?
+  pid=""
+  ((status == 0)) || fail "quorvel ended with $status"
+}
+
+# Runs the operator script $work/script through the script front end and fails unless the
+# requests in its transcript are those the desktop run traced; leaves them in $work/qt-requests.
+# $1 names the desktop run in the message.
+same_requests_as_script() {
+  "$quorvel" --trace --script "$work/script" >"$work/transcript" || fail "the script run failed"
+  requests "$work/trace" >"$work/qt-requests"
+  requests "$work/transcript" >"$work/script-requests"
+  if ! diff -u "$work/script-requests" "$work/qt-requests" >"$work/diff"; then
+    cat "$work/diff" >&2
+    fail "the requests of $1 differ from the script front end's"
+  fi
+}
+
+requests() {
+  grep -E '^(open|close|ioctl) ' "$1" || true
 }
