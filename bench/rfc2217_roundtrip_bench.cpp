@@ -3,6 +3,7 @@
 // round trip of a message of the same size to an echo server on the loopback. A third figure
 // is the same query from the least client there can be (one blocking send and read of the
 // message, no driver): what ser2net itself takes to answer.
+#include "least_client.h"
 #include "ser2net_server.h"
 #include "serial/packets.h"
 #include "serial/rfc2217/rfc2217.h"
@@ -23,13 +24,16 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
 using namespace qpm::serial;
+using qvbench::kRateQuery;
+using qvbench::sendAll;
 
-// IAC SB COM-PORT-OPTION SET-BAUDRATE and four value bytes, IAC SE: what 61h sends.
-constexpr std::size_t kQuerySize = 10;
+// The echoed message is as long as 61h's query.
+constexpr std::size_t kQuerySize = kRateQuery.size();
 
 qvbench::Ser2net& server() {
     return qvbench::sharedSer2net();
@@ -42,81 +46,27 @@ void BM_Rfc2217QueryRoundTrip(benchmark::State& state) {
         state.SkipWithError(why.c_str());
         return;
     }
-    std::array<std::uint8_t, 2> data{};
-    for (auto _ : state) {
-        if (port->ioctl(fn::kGetBitRate, {}, data) != kOk) {
-            state.SkipWithError("61h failed");
-            break;
-        }
-        benchmark::DoNotOptimize(data);
-    }
-    port->close();
+    qvbench::driverRateQueries(state, *port);
     state.SetLabel("61h against ser2net");
 }
 
 // ---- The least client: the query and its answer, nothing else ------------------------------
-
-constexpr std::uint8_t kIac = 0xFF;
-constexpr std::uint8_t kSe = 0xF0;
-constexpr std::array<std::uint8_t, kQuerySize> kRateQuery{kIac, 0xFA, 0x2C, 0x01, 0,
-                                                          0,    0,    0,    kIac, kSe};
-
-// Reads until the end of a subnegotiation (IAC SE) has arrived; false when the stream ends.
-// Each read is acknowledged at once, as the driver does: ser2net leaves Nagle's algorithm on.
-bool readUntilSubnegotiationEnd(int fd) {
-    std::uint8_t last = 0;
-    for (;;) {
-        std::array<std::uint8_t, 256> buffer{};
-        const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
-        if (n <= 0) {
-            return false;
-        }
-        const int one = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
-        for (ssize_t i = 0; i < n; ++i) {
-            if (last == kIac && buffer[static_cast<std::size_t>(i)] == kSe) {
-                return true;
-            }
-            last = buffer[static_cast<std::size_t>(i)];
-        }
-    }
-}
-
-void noDelay(int fd);
-bool sendAll(int fd, const std::uint8_t* bytes, std::size_t size);
 
 void BM_Ser2netLeastClient(benchmark::State& state) {
     if (!server().error().empty()) {
         state.SkipWithError(server().error().c_str());
         return;
     }
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(server().port());
-    bool connected = false;
-    for (int i = 0; i < 50 && !connected; ++i) {
-        connected = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        if (!connected) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int fd = qvbench::connectLoopback(server().port());
+    std::vector<std::uint8_t> pending;
+    if (!qvbench::startLeastClient(fd, pending)) {
+        if (fd >= 0) {
+            ::close(fd);
         }
-    }
-    // WILL COM-PORT-OPTION, then one query whose answer shows the option is on.
-    const std::array<std::uint8_t, 3> will{kIac, 0xFB, 0x2C};
-    if (!connected || !sendAll(fd, will.data(), will.size()) ||
-        !sendAll(fd, kRateQuery.data(), kRateQuery.size()) || !readUntilSubnegotiationEnd(fd)) {
-        ::close(fd);
         state.SkipWithError("ser2net does not answer a bare client");
         return;
     }
-    noDelay(fd);
-    for (auto _ : state) {
-        if (!sendAll(fd, kRateQuery.data(), kRateQuery.size()) || !readUntilSubnegotiationEnd(fd)) {
-            state.SkipWithError("ser2net went away");
-            break;
-        }
-    }
+    qvbench::leastClientQueries(state, fd, pending);
     ::close(fd);
     state.SetLabel("the query alone against ser2net");
 }
@@ -126,18 +76,6 @@ void BM_Ser2netLeastClient(benchmark::State& state) {
 void noDelay(int fd) {
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-}
-
-bool sendAll(int fd, const std::uint8_t* bytes, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::send(fd, bytes, size, MSG_NOSIGNAL);
-        if (n <= 0) {
-            return false;
-        }
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 bool receiveAll(int fd, std::uint8_t* bytes, std::size_t size) {

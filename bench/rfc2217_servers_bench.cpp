@@ -6,6 +6,7 @@
 // - the round trips each function code costs per driver call, counted by a relay between the
 //   driver and the server: a turn is what the driver sends after the server last spoke (goal:
 //   one per call that needs the server, none extra).
+#include "least_client.h"
 #include "rfc2217/pyserial_process.h"
 #include "ser2net_server.h"
 #include "serial/packets.h"
@@ -53,36 +54,6 @@ const char* serverName(int which) {
     return which == 0 ? "ser2net" : "pyserial";
 }
 
-int connectTo(std::uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(port);
-    for (int i = 0; i < 50; ++i) {
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-            const int one = 1;
-            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-            return fd;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ::close(fd);
-    return -1;
-}
-
-bool sendAll(int fd, const std::uint8_t* bytes, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::send(fd, bytes, size, MSG_NOSIGNAL);
-        if (n <= 0) {
-            return false;
-        }
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // ---- One request: the driver beside the least client ----------------------------------------
 
 void BM_DriverQuery(benchmark::State& state) {
@@ -99,42 +70,8 @@ void BM_DriverQuery(benchmark::State& state) {
         state.SkipWithError("the driver cannot open the port");
         return;
     }
-    std::array<std::uint8_t, 2> data{};
-    for (auto _ : state) {
-        if (driver->ioctl(fn::kGetBitRate, {}, data) != kOk) {
-            state.SkipWithError("61h failed");
-            break;
-        }
-        benchmark::DoNotOptimize(data);
-    }
-    driver->close();
+    qvbench::driverRateQueries(state, *driver);
     state.SetLabel(std::string("61h through the driver against ") + serverName(which));
-}
-
-// IAC SB COM-PORT-OPTION SET-BAUDRATE 0 IAC SE, as 61h sends it.
-constexpr std::array<std::uint8_t, 10> kRateQuery{0xFF, 0xFA, 0x2C, 0x01, 0, 0, 0, 0, 0xFF, 0xF0};
-
-// Reads until an answer to the rate query has ended (IAC SB 2C 65 ... IAC SE), acknowledging
-// each read at once as the driver does.
-bool readRateAnswer(int fd, Bytes& pending) {
-    for (;;) {
-        for (std::size_t i = 0; i + 9 < pending.size() + 1 && pending.size() >= 10; ++i) {
-            if (pending[i] == 0xFF && pending[i + 1] == 0xFA && pending[i + 2] == 0x2C &&
-                pending[i + 3] == 0x65 && i + 10 <= pending.size() && pending[i + 8] == 0xFF &&
-                pending[i + 9] == 0xF0) {
-                pending.erase(pending.begin(), pending.begin() + static_cast<long>(i + 10));
-                return true;
-            }
-        }
-        std::array<std::uint8_t, 256> buffer{};
-        const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
-        if (n <= 0) {
-            return false;
-        }
-        const int one = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
-        pending.insert(pending.end(), buffer.begin(), buffer.begin() + n);
-    }
 }
 
 void BM_LeastClientQuery(benchmark::State& state) {
@@ -145,24 +82,16 @@ void BM_LeastClientQuery(benchmark::State& state) {
         state.SkipWithError(why.c_str());
         return;
     }
-    const int fd = connectTo(port);
-    // WILL COM-PORT-OPTION and a first query; what the server says besides goes unread.
-    const std::array<std::uint8_t, 3> will{0xFF, 0xFB, 0x2C};
+    const int fd = qvbench::connectLoopback(port);
     Bytes pending;
-    if (fd < 0 || !sendAll(fd, will.data(), will.size()) ||
-        !sendAll(fd, kRateQuery.data(), kRateQuery.size()) || !readRateAnswer(fd, pending)) {
+    if (!qvbench::startLeastClient(fd, pending)) {
         if (fd >= 0) {
             ::close(fd);
         }
         state.SkipWithError("the server does not answer a bare client");
         return;
     }
-    for (auto _ : state) {
-        if (!sendAll(fd, kRateQuery.data(), kRateQuery.size()) || !readRateAnswer(fd, pending)) {
-            state.SkipWithError("the server went away");
-            break;
-        }
-    }
+    qvbench::leastClientQueries(state, fd, pending);
     ::close(fd);
     state.SetLabel(std::string("the query alone against ") + serverName(which));
 }
@@ -202,7 +131,7 @@ class TurnCounter {
             return;
         }
         const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        const int server = connectTo(target_);
+        const int server = qvbench::connectLoopback(target_);
         bool serverSpoke = true;
         while (!stop_ && client >= 0 && server >= 0) {
             pollfd fds[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
@@ -212,7 +141,8 @@ class TurnCounter {
             std::array<std::uint8_t, 4096> buffer{};
             if ((fds[0].revents & (POLLIN | POLLHUP)) != 0) {
                 const ssize_t n = ::recv(client, buffer.data(), buffer.size(), 0);
-                if (n <= 0 || !sendAll(server, buffer.data(), static_cast<std::size_t>(n))) {
+                if (n <= 0 ||
+                    !qvbench::sendAll(server, buffer.data(), static_cast<std::size_t>(n))) {
                     break;
                 }
                 if (serverSpoke) {
@@ -222,7 +152,8 @@ class TurnCounter {
             }
             if ((fds[1].revents & (POLLIN | POLLHUP)) != 0) {
                 const ssize_t n = ::recv(server, buffer.data(), buffer.size(), 0);
-                if (n <= 0 || !sendAll(client, buffer.data(), static_cast<std::size_t>(n))) {
+                if (n <= 0 ||
+                    !qvbench::sendAll(client, buffer.data(), static_cast<std::size_t>(n))) {
                     break;
                 }
                 serverSpoke = true;
