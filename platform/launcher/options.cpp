@@ -95,22 +95,25 @@ PortMap defaultPortMap() {
     return map;
 }
 
+std::optional<std::string_view> optionValue(std::span<const std::string_view> args, std::size_t& i,
+                                            std::string_view name) {
+    const std::string_view arg = args[i];
+    if (arg == name && i + 1 < args.size()) {
+        return args[++i];
+    }
+    if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
+        return arg.substr(name.size() + 1);
+    }
+    return std::nullopt;
+}
+
 OptionsResult parseOptions(std::span<const std::string_view> args) {
     Options options;
     std::array<bool, dos::kPortCount> given{};
     std::array<std::string, dos::kPortCount> texts;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
-        // The value of an option, given as `--name VALUE` or `--name=VALUE`.
-        auto valueOf = [&](std::string_view name) -> std::optional<std::string_view> {
-            if (arg == name && i + 1 < args.size()) {
-                return args[++i];
-            }
-            if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
-                return arg.substr(name.size() + 1);
-            }
-            return std::nullopt;
-        };
+        auto valueOf = [&](std::string_view name) { return optionValue(args, i, name); };
         if (arg == "--trace") {
             options.trace = true;
         } else if (arg == "--help" || arg == "-h") {

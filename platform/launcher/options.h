@@ -7,6 +7,7 @@
 #include "launcher/port_uri.h"
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -36,6 +37,11 @@ struct OptionsResult {
 // back is refused when the operator gave it; a default one whose peer the operator rewired is
 // left with its cable unplugged, so `--port COM1=tty:...` alone is a valid machine.
 OptionsResult parseOptions(std::span<const std::string_view> args);
+
+// The value of the option `name` at args[i], given as `--name VALUE` (then `i` moves on to the
+// value) or `--name=VALUE`; empty when args[i] is not that option or its value is missing.
+std::optional<std::string_view> optionValue(std::span<const std::string_view> args, std::size_t& i,
+                                            std::string_view name);
 
 // The text of --help, with the default port map.
 std::string usageText();

@@ -1,6 +1,7 @@
 #include "probe/probe_options.h"
 
 #include "dos/com_name.h"
+#include "launcher/options.h"
 #include "launcher/port_uri.h"
 
 #include <algorithm>
@@ -26,15 +27,7 @@ ProbeOptionsResult parseProbeOptions(std::span<const std::string_view> args) {
     std::optional<std::string_view> peer;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
-        auto valueOf = [&](std::string_view name) -> std::optional<std::string_view> {
-            if (arg == name && i + 1 < args.size()) {
-                return args[++i];
-            }
-            if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
-                return arg.substr(name.size() + 1);
-            }
-            return std::nullopt;
-        };
+        auto valueOf = [&](std::string_view name) { return launcher::optionValue(args, i, name); };
         if (arg == "--probe") {
             continue;
         }
