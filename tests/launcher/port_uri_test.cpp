@@ -25,7 +25,7 @@ struct GoodCase {
 };
 
 void PrintTo(const GoodCase& c, std::ostream* os) {
-    *os << '"' << c.text << '"';
+    *os << c.name;
 }
 
 class GoodUri : public ::testing::TestWithParam<GoodCase> {};
@@ -98,7 +98,7 @@ struct BadCase {
 };
 
 void PrintTo(const BadCase& c, std::ostream* os) {
-    *os << '"' << c.text << '"';
+    *os << c.name;
 }
 
 class BadUri : public ::testing::TestWithParam<BadCase> {};

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace qvrc {
 namespace {
 
@@ -12,6 +14,11 @@ struct FaultCase {
     std::map<std::string, std::string> files; // "/p/main.rc" is the script compiled
     const char* expected;
 };
+
+// The case's name, so the test's name reads the same in every build.
+void PrintTo(const FaultCase& fault, std::ostream* out) {
+    *out << fault.name;
+}
 
 const std::string kDialogHead = "DIALOG 5 \"D\" 0 0 100 100\n";
 const std::string kTwoColours = "\"k c #000000\",\n\"w c #FFFFFF\",\n";

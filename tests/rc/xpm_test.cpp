@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace qvrc {
 namespace {
 
@@ -36,6 +38,11 @@ struct BadXpm {
     const char* text;
     const char* expected;
 };
+
+// The case's name, so the test's name reads the same in every build.
+void PrintTo(const BadXpm& bad, std::ostream* out) {
+    *out << bad.name;
+}
 
 class XpmFault : public testing::TestWithParam<BadXpm> {};
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -166,6 +168,27 @@ const Case kCases[] = {
      "9", "12"},
 };
 
+// A case's name is its description in capitalised words without blanks or punctuation
+// ("Ctrl+X cuts" is CtrlXCuts), so a test's name says what it checks.
+std::string caseName(const Case& c) {
+    std::string name;
+    bool wordStart = true;
+    for (const char* at = c.what; *at != '\0'; ++at) {
+        const auto ch = static_cast<unsigned char>(*at);
+        if (std::isalnum(ch) == 0) {
+            wordStart = true;
+            continue;
+        }
+        name += wordStart ? static_cast<char>(std::toupper(ch)) : static_cast<char>(ch);
+        wordStart = false;
+    }
+    return name;
+}
+
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << caseName(c);
+}
+
 class EntryKeysTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(EntryKeysTest, KeysGiveTheField) {
@@ -190,7 +213,7 @@ TEST_P(EntryKeysTest, KeysGiveTheField) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, EntryKeysTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& param) {
-                             return "case" + std::to_string(param.index);
+                             return caseName(param.param);
                          });
 
 TEST(EntryKeys, KeysOfTheDialogAreNotTaken) {
