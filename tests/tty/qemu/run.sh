@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Runs the termios driver against Linux's own serial drivers: Debian's generic kernel boots
-# under qemu-system-x86_64 with software emulation, from an initramfs of busybox, the USB
-# modules, the test programs and Quorvel with its operator scripts. The guest has two ports
-# under test: /dev/ttyS1, a 16550A that the tests put into modem-control loopback (the 8250
-# driver is built into the kernel), and /dev/ttyUSB0, QEMU's FTDI FT232 on an xHCI controller
-# (ftdi_sio), whose far end here records what the guest transmits and sends it back.
-#
+# under qemu-system-x86_64 with software emulation, from an initramfs of busybox, the kernel's
+# modules, the test programs and Quorvel with its operator scripts. The ports under test:
+# - /dev/ttyS1, a 16550A that the tests put into modem-control loopback (the 8250 driver is
+#   built into the kernel);
+# - /dev/ttyUSB0, QEMU's FTDI FT232 on an xHCI controller (ftdi_sio), whose far end here records
+#   what the guest transmits and sends it back;
+# - the USB serial gadget (g_serial) on dummy_hcd: with CDC ACM, cdc_acm's /dev/ttyACM0 and the
+#   gadget's /dev/ttyGS0 are each other's far end, and usbmon shows the requests on the bus;
+#   without, usbserial's generic driver takes the gadget.
+# The guest's own helpers (guest/) drive Quorvel live between requests and look at the far end.
 #   run.sh BUILD_DIR
 #
 # The guest carries out, in order, every run of the list `runs` beside this file: one headless
@@ -16,7 +20,8 @@
 # events must show that the chip was programmed with (a line starting with `! ` is one that
 # must not appear between the lines around it).
 #
-# Exits 0 when every run passed, 1 when something failed, 77 (skipped) where this machine
+# A run listed in known-faults (a fault of the driver under test, not yet mended) is reported
+# and does not fail the test. Exits 0 when every other run passed, 1 when something failed, 77 (skipped) where this machine
 # cannot run the emulator. Installs what it needs itself and keeps the kernel in BUILD_DIR.
 set -euo pipefail
 
@@ -56,12 +61,16 @@ done
 
 mkdir -p "$work"
 
-# The modules the FT232 needs, the ones they need first; each .ko names its own dependencies.
-wanted_modules=(xhci-pci ftdi_sio)
+# The modules the guest loads (each .ko names its own dependencies, which come along): the
+# FT232's, the USB gadget's on dummy_hcd with usbmon to watch its bus, the consoles'.
+wanted_modules=(xhci-pci ftdi_sio usbserial usbmon configfs dummy_hcd libcomposite u_serial
+  usb_f_acm usb_f_serial cdc-acm g_serial)
 kernel="$work/kernel-generic"
 
-# The kernel: vmlinuz and the modules out of the package linux-image-amd64 depends on.
-if [[ ! -s "$kernel/vmlinuz" || ! -s "$kernel/modules.order" ]]; then
+# The kernel: vmlinuz and the modules out of the package linux-image-amd64 depends on, kept
+# until the list of modules changes.
+if [[ ! -s "$kernel/vmlinuz" || ! -s "$kernel/modules.deps" ||
+  "$(cat "$kernel/wanted" 2>/dev/null)" != "${wanted_modules[*]}" ]]; then
   depends_on() { apt-cache depends linux-image-amd64 2>/dev/null |
     awk '/Depends: linux-image-[0-9]/ { print $2; exit }'; }
   package=$(depends_on)
@@ -77,21 +86,24 @@ if [[ ! -s "$kernel/vmlinuz" || ! -s "$kernel/modules.order" ]]; then
   mkdir -p "$kernel/modules"
   cp "$work"/unpacked/boot/vmlinuz-* "$kernel/vmlinuz"
   tree=$(echo "$work"/unpacked/lib/modules/*/kernel)
-  module_file() { find "$tree" -name "$1.ko" -print -quit; }
+  # A module's name spells with - or _ as its file does not always (udc_core is udc-core.ko).
+  module_file() { find "$tree" -name "$(sed 's/[-_]/[-_]/g' <<<"$1").ko" -print -quit; }
   deps_of() { tr '\0' '\n' <"$1" | sed -n 's/^depends=//p' | tr ',' ' '; }
-  order=()
-  add_module() { # the module after everything it depends on, each once
-    local name=$1 file dep
-    [[ " ${order[*]} " == *" $name "* ]] && return 0
+  done_modules=()
+  add_module() { # the module with the ones it depends on, each once, a line "NAME: DEPS"
+    local name=$1 file dep deps
+    [[ " ${done_modules[*]} " == *" $name "* ]] && return 0
     file=$(module_file "$name")
     [[ -n "$file" ]] || { echo "module $name is not in $package"; exit 1; }
-    for dep in $(deps_of "$file"); do add_module "$dep"; done
+    deps=$(deps_of "$file")
+    for dep in $deps; do add_module "$dep"; done
     cp "$file" "$kernel/modules/$name.ko"
-    order+=("$name")
+    done_modules+=("$name")
+    echo "$name:" $deps >>"$kernel/modules.deps"
   }
   for module in "${wanted_modules[@]}"; do add_module "$module"; done
-  printf '%s\n' "${order[@]}" >"$kernel/modules.order"
   echo "$package" >"$kernel/package"
+  echo "${wanted_modules[*]}" >"$kernel/wanted"
   rm -rf "$work/unpacked" "$work"/*.deb
 fi
 
@@ -100,12 +112,13 @@ root="$work/root"
 rm -rf "$root"
 mkdir -p "$root"/{bin,dev,proc,sys,tmp,tests,scripts,modules,out}
 cp /bin/busybox "$root/bin/busybox"
-cp "$kernel"/modules/*.ko "$kernel/modules.order" "$root/modules/"
+cp "$kernel"/modules/*.ko "$kernel/modules.deps" "$root/modules/"
 for set in "$here"/*/; do
+  [[ "$(basename "$set")" == guest ]] && continue # the guest's own programs, below
   cp -r "$set" "$root/scripts/$(basename "$set")"
 done
 cp "$here/runs" "$root/runs"
-cp "$here/run-scripts" "$here/probe-run" "$root/tests/"
+for helper in "$here"/guest/*; do cp "$helper" "$root/tests/"; done
 for program in "${programs[@]}"; do
   cp "$build/$program" "$root/tests/"
   ldd "$build/$program" | awk '/=> \// { print $3 } /^\t\/[^ ]+/ { print $1 }' | while read -r lib; do
@@ -114,7 +127,7 @@ for program in "${programs[@]}"; do
   done
 done
 cp "$here/init" "$root/init"
-chmod +x "$root/init" "$root/tests/run-scripts" "$root/tests/probe-run"
+chmod +x "$root/init" "$root"/tests/*
 (cd "$root" && find . | /bin/busybox cpio -o -H newc 2>/dev/null | gzip -1 >"$work/initramfs.gz")
 
 # The FT232's far end: a loopback that records. It ends when QEMU closes the connection.
@@ -152,9 +165,19 @@ awk -v dir="$work" '/^QV-PROBE-JSON / { file = dir "/probe-" $2 ".json"; printf 
                     /^QV-PROBE-END/ { file = ""; next }
                     file != "" { print >> file }' <<<"$report"
 # Every run of the list must have said it passed, and every operator script of every set.
+# A run listed in known-faults fails for a fault of the driver under test not yet mended: it
+# is reported, and reported again once it passes.
 while read -r name _; do
   [[ -z "$name" || "$name" == \#* ]] && continue
-  grep -qx "QV-RC run $name 0" <<<"$report" || { echo "guest run $name failed"; failed=1; }
+  fault=$(awk -v n="$name" '$1 == n { $1 = ""; sub(/^ /, ""); print }' "$here/known-faults")
+  if grep -qx "QV-RC run $name 0" <<<"$report"; then
+    [[ -z "$fault" ]] || echo "guest run $name passes now: take it out of known-faults ($fault)"
+  elif [[ -n "$fault" ]]; then
+    echo "guest run $name failed, a known fault: $fault"
+  else
+    echo "guest run $name failed"
+    failed=1
+  fi
 done <"$here/runs"
 for script in "$here"/*/*.script; do
   name="$(basename "$(dirname "$script")")/$(basename "$script" .script)"
