@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Makes docs/capabilities.md from real runs of `quorvel --probe`: the simulated port, a Linux
-pseudo-terminal, Linux's 8250 driver on an emulated 16550A under qemu (in loopback), ser2net
-serving a pseudo-terminal, a server built on pyserial's PortManager, and Linux's ftdi_sio on
-QEMU's FT232 (the serial tests' guest runs the probe on both emulated ports).
+pseudo-terminal, ser2net serving a pseudo-terminal, a server built on pyserial's PortManager,
+and Linux's own drivers in the serial tests' qemu guest, which runs the probe on each of its
+ports: the 8250 on an emulated 16550A (in loopback), ftdi_sio on QEMU's FT232, cdc_acm, the
+gadget's tty and usbserial's generic driver on the USB serial gadget (each with its peer).
 
     scripts/capabilities.py [BUILD_DIR] [--out docs/capabilities.md]
                             [--skip-qemu | --qemu-reports DIR]
@@ -15,6 +16,7 @@ import argparse
 import json
 import os
 import pty
+import re
 import signal
 import socket
 import subprocess
@@ -125,8 +127,8 @@ def run_pyserial(runner):
 
 
 def run_qemu(runner, build):
-    """The 8250 and the FT232 under qemu: the serial tests' own guest runs the probe on both and
-    leaves their JSON in its work folder."""
+    """Linux's drivers under qemu: the serial tests' own guest runs the probe on each of its
+    ports and leaves their JSON in its work folder."""
     work = os.path.join(build, "tests", "tty", "qemu-work")
     for name in QEMU_REPORTS.values():
         if os.path.exists(os.path.join(work, name)):
@@ -136,11 +138,23 @@ def run_qemu(runner, build):
     return guest_reports(runner, work, "run.sh exit %d" % r.returncode)
 
 
-QEMU_REPORTS = {"8250": "probe-8250.json", "ftdi_sio": "probe-ftdi_sio.json"}
+# The guest's probe runs (tests/tty/qemu/runs), by column.
+GUEST_COLUMNS = ["8250", "ftdi_sio", "cdc_acm", "g_serial", "usbserial"]
+QEMU_REPORTS = {key: "probe-%s.json" % key for key in GUEST_COLUMNS}
 
 
 def guest_reports(runner, work, why):
-    """The reports the guest's probes left in `work`."""
+    """The reports the guest's probes left in `work`, each with the guest's own checks of its
+    port by their witness (the runs of tests/tty/qemu/runs and how they ended)."""
+    checks = {}
+    try:
+        with open(os.path.join(work, "console.log"), errors="replace") as f:
+            for line in f:
+                fields = line.split()
+                if len(fields) == 4 and fields[:2] == ["QV-RC", "run"]:
+                    checks[fields[2]] = fields[3] == "0"
+    except OSError:
+        pass
     reports = {}
     for key, name in QEMU_REPORTS.items():
         path = os.path.join(work, name)
@@ -150,9 +164,16 @@ def guest_reports(runner, work, why):
         except (OSError, ValueError):
             reports[key] = {"error": "the guest left no probe report (%s)" % why}
             continue
+        reports[key]["guest_checks"] = checks
         with open(os.path.join(runner.keep, key + ".json"), "w") as f:
             json.dump(reports[key], f)
     return reports
+
+
+def check_failed(report, run):
+    """Whether the guest's check `run` (tests/tty/qemu/runs) failed in the run that made
+    `report`."""
+    return report.get("guest_checks", {}).get(run) is False
 
 
 COLUMNS = [
@@ -160,6 +181,12 @@ COLUMNS = [
     ("pty", "Linux pseudo-terminal (`tty:`, `--lines`)"),
     ("8250", "Linux 8250, 16550A under qemu, in loopback (`--loop --lines`)"),
     ("ftdi_sio", "Linux ftdi_sio, QEMU's FT232 (`--lines`)"),
+    ("cdc_acm", "Linux cdc_acm on the USB serial gadget (dummy_hcd), ttyGS0 its peer "
+                "(`--peer --lines`)"),
+    ("g_serial", "the USB serial gadget's tty (ttyGS0, u_serial), ttyACM0 its peer "
+                 "(`--peer --lines`)"),
+    ("usbserial", "Linux usbserial's generic driver on the USB serial gadget, ttyGS0 its peer "
+                  "(`--peer --lines`)"),
     ("ser2net", "ser2net on a pseudo-terminal (`rfc2217://`, `--lines`)"),
     ("pyserial", "pyserial `PortManager` on a pseudo-terminal (`rfc2217://`, `--lines`)"),
 ]
@@ -234,7 +261,29 @@ def served_terminal_claims(reports, key):
 
 # What explains a finding, where the probe alone cannot tell: each remark stands only while the
 # run shows the finding it explains.
+HOLD_LEAKS = ("47h is honoured, yet the byte sent with 44h during the hold reached the far end "
+              "before 48h (the guest's hold check, watching the far end)")
+NO_RATE_RANGE = ("63h reports a range of rates on a terminal that has none of its own (the "
+                 "guest's rate check wants the current rate as minimum and maximum)")
 REMARKS = {
+    "cdc_acm": [
+        (lambda r: check_failed(r, "acm-hold"), HOLD_LEAKS),
+        (lambda r: check_failed(r, "acm-one-and-half"),
+         "5 data bits with 1.5 stop bits is answered 0 and reads back as 1.5, yet usbmon shows "
+         "cdc_acm sending SET_LINE_CODING with bCharFormat 2, two stop bits: a claim only the "
+         "witness on the bus sees"),
+        (lambda r: result_of(r, "46h", "on, off", "DTR to DSR") == "fails",
+         "the far end, the gadget's tty, has no modem lines (22 there): the line checks can tell "
+         "nothing"),
+    ],
+    "g_serial": [
+        (lambda r: check_failed(r, "gs-hold"), HOLD_LEAKS),
+        (lambda r: check_failed(r, "gs-rate"), NO_RATE_RANGE),
+    ],
+    "usbserial": [
+        (lambda r: check_failed(r, "generic-hold"), HOLD_LEAKS),
+        (lambda r: check_failed(r, "generic-rate"), NO_RATE_RANGE),
+    ],
     "8250": [
         (lambda r: result_of(r, "4Bh", name="break seen at the far end") == "claims but does not",
          "QEMU's emulated 16550A carries the bytes back in loopback but no break, and raises no "
@@ -253,6 +302,42 @@ REMARKS = {
          "and break reads on after the run"),
     ],
 }
+
+
+# The table's rows by function in this order, whichever port tried a value first: the queries,
+# the settings, then what a second end shows; anything else after them, by function and name.
+SETTINGS = [("41h", "set bit rate"), ("43h", "set extended bit rate"), ("42h", "set line control"),
+            ("46h", "set modem control"), ("4Bh", "set break on"), ("45h", "set break off"),
+            ("44h", "transmit byte immediate"), ("47h", "behave as XOFF received"),
+            ("48h", "behave as XON received"), ("53h", "set device control block"),
+            ("54h", "set enhanced mode")]
+SECOND_END = [("46h", "DTR to DSR"), ("46h", "DTR to DCD"), ("46h", "RTS to CTS"),
+              ("44h", "byte sent arrives"), ("4Bh", "break seen at the far end")]
+
+
+def natural(text):
+    """Numbers in a text compared as numbers: write timeout 99 before write timeout 499."""
+    return [(0, float(part), "") if re.fullmatch(r"\d+(\.\d+)?", part) else (1, 0.0, part)
+            for part in re.findall(r"\d+(?:\.\d+)?|\D+", text)]
+
+
+def row_order(key):
+    function, name, tried = key
+    if name.startswith("query "):
+        group = (0, int(function[:2], 16), "")
+    elif (function, name) in SETTINGS:
+        group = (1, SETTINGS.index((function, name)), "")
+    elif (function, name) in SECOND_END:
+        group = (2, SECOND_END.index((function, name)), "")
+    else:
+        group = (3, int(function[:2], 16), name)
+    framing = re.fullmatch(r"([5-8])([NOEMS])(1|1\.5|2)", tried)
+    if function == "42h" and framing:
+        value = [(0, float(framing[1]) * 100 + "NOEMS".index(framing[2]) * 10 +
+                  float(framing[3]), "")]
+    else:
+        value = natural(tried)
+    return group, value
 
 
 def markdown(reports, found):
@@ -290,14 +375,8 @@ def markdown(reports, found):
                                                               r["exit"]))
     lines.append("")
 
-    order, seen = [], {}
-    for key in names:
-        r = reports[key]
-        for row in r.get("rows", []):
-            k = (row["function"], row["name"], row["tried"])
-            if k not in seen:
-                seen[k] = len(order)
-                order.append(k)
+    order = sorted({(row["function"], row["name"], row["tried"])
+                    for key in names for row in reports[key].get("rows", [])}, key=row_order)
     lines.append("| fn | function | tried | " + " | ".join(names) + " |")
     lines.append("|---|---|---|" + "---|" * len(names))
     notes = {key: [] for key in names}
@@ -328,7 +407,8 @@ def markdown(reports, found):
             continue
         for n in notes[key]:
             lines.append("- " + n)
-        if not notes[key]:
+        remarks = [text for applies, text in REMARKS.get(key, []) if applies(r)]
+        if not notes[key] and not remarks:
             lines.append("- every function it has is honoured or refused honestly")
         claims = served_terminal_claims(reports, key) if r["device"].startswith("rfc2217://") \
             else []
@@ -336,9 +416,7 @@ def markdown(reports, found):
             lines.append("- honoured as the server answers, yet the pseudo-terminal it serves "
                          "refuses it (the pty column): the server answered with what was asked, "
                          "a claim no client can see: " + ", ".join(claims))
-        for applies, text in REMARKS.get(key, []):
-            if applies(r):
-                lines.append("- " + text)
+        lines.extend("- " + text for text in remarks)
         refused = ["%s %s" % (row["function"], row["tried"]) for row in r["rows"]
                    if row["result"] == "refused"]
         if refused:
@@ -373,12 +451,12 @@ def main():
         print("probing", key, file=sys.stderr)
         reports[key] = run(runner)
     if args.skip_qemu:
-        reports["8250"] = {"error": "qemu run left out (--skip-qemu)"}
-        reports["ftdi_sio"] = reports["8250"]
+        for key in GUEST_COLUMNS:
+            reports[key] = {"error": "qemu run left out (--skip-qemu)"}
     elif args.qemu_reports:
         reports.update(guest_reports(runner, args.qemu_reports, "none in " + args.qemu_reports))
     else:
-        print("probing the 8250 and the FT232 under qemu", file=sys.stderr)
+        print("probing Linux's drivers under qemu", file=sys.stderr)
         reports.update(run_qemu(runner, build))
     for key, r in reports.items():
         if "error" in r:

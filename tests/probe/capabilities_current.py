@@ -3,11 +3,12 @@
 of the ports this machine reaches, and every verdict of the committed table must be what the
 drivers give now. A column is compared where its result can be the same: the simulated port
 always, the pseudo-terminal and the servers on it only on the host kernel (and server version)
-the committed table ran on, the 8250 and the FT232 when the emulator test (which runs first)
-left reports from this build's quorvel on the guest kernel the table ran on.
+the committed table ran on, the guest's drivers when the emulator test (which runs first) left
+reports from this build's quorvel on the guest kernel the table ran on.
 
     capabilities_current.py BUILD_DIR
 """
+import importlib.util
 import os
 import re
 import subprocess
@@ -16,6 +17,15 @@ import tempfile
 
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DOC = os.path.join(TOP, "docs", "capabilities.md")
+
+
+def guest_columns():
+    """The guest's columns and their report files, as scripts/capabilities.py names them."""
+    spec = importlib.util.spec_from_file_location(
+        "capabilities", os.path.join(TOP, "scripts", "capabilities.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module.QEMU_REPORTS
 
 
 def parse(text):
@@ -53,7 +63,7 @@ def main():
     quorvel_time = os.path.getmtime(os.path.join(build, "bin", "quorvel"))
     fresh_guest = all(os.path.exists(os.path.join(guest, name)) and
                       os.path.getmtime(os.path.join(guest, name)) > quorvel_time
-                      for name in ("probe-8250.json", "probe-ftdi_sio.json"))
+                      for name in guest_columns().values())
     qemu = ["--qemu-reports", guest] if fresh_guest else ["--skip-qemu"]
     with tempfile.TemporaryDirectory() as tmp:
         fresh_path = os.path.join(tmp, "capabilities.md")
@@ -71,17 +81,18 @@ def main():
                    for n in names)
 
     compared = {"sim": True, "pty": same("host kernel"),
-                "8250": same("guest kernel"), "ftdi_sio": same("guest kernel"),
                 "ser2net": same("host kernel", "ser2net"),
                 "pyserial": same("host kernel", "pyserial")}
+    emulated = tuple(guest_columns())
+    for column in emulated:
+        compared[column] = same("guest kernel")
     for column in fresh_on["unreached"]:
         compared[column] = False
     # What reaches the far end through the emulator waits a bounded time for it, and a guest
-    # starved by a loaded machine can miss the bound: those rows of the emulator's columns are
+    # starved by a loaded machine can miss the bound: those rows of the guest's columns are
     # left out. Every other row is the driver's answer, the same each run.
     second_end = ("DTR to DSR", "DTR to DCD", "RTS to CTS", "byte sent arrives",
                   "break seen at the far end")
-    emulated = ("8250", "ftdi_sio")
     differences = []
     for column, wanted in compared.items():
         if not wanted:
