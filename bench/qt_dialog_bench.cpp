@@ -4,8 +4,8 @@
 // with two push buttons shown and closed the same way is measured beside it.
 #include "dos/process.h"
 #include "frontend/qt/qt_front_end.h"
-#include "launcher/options.h"
 #include "launcher/port_map.h"
+#include "options/options.h"
 #include "qpm/pmwin.h"
 #include "qpm/qpm.h"
 #include "win/frontend.h"
@@ -267,7 +267,7 @@ class DialogCycle {
 
 // The program on the default simulated ports, as the launcher sets it up.
 int runProgram(qpm::qtfe::QtFrontEnd& frontEnd) {
-    const qpm::launcher::OptionsResult parsed = qpm::launcher::parseOptions({});
+    const qpm::options::OptionsResult parsed = qpm::options::parseOptions({});
     qpm::launcher::InstalledPorts ports(parsed.options->ports);
     qpm::win::resetWindowServices();
     qpm::win::setModuleResources(&QvProgramResources());

@@ -10,9 +10,11 @@
 # headers belong to the Qt front end alone.
 #
 # The table: a folder of the tree, the includes its files may name (regular expressions over the
-# include as written, separated by blanks), and the words of the message. The longest folder that holds a file is its
-# layer; a file of platform/, src/, include/ or tools/ in no folder of the table fails too, so a
-# new folder gets a row before its first file builds.
+# include as written, separated by blanks), and the words of the message. The longest folder that
+# holds a file is its layer; a file of platform/, src/, include/ or tools/ in no folder of the
+# table fails too, so a new folder gets a row before its first file builds. A folder ending in
+# /* stands for each folder inside it (every folder of platform/serial/ is a driver), and <own>
+# in its includes for the name of that folder.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -25,18 +27,17 @@ set(qv_layers
     "platform/win|^qpm/[^/]+$ ^win/[^/]+$|the window services may include only qpm/ and win/"
     "platform/dos|^qpm/[^/]+$ ^dos/[^/]+$ ${qv_any_driver_header}|the control-program services may include only qpm/, dos/ and the driver interface of serial/"
     "platform/serial|^qpm/[^/]+$ ${qv_any_driver_header}|the driver interface may include only qpm/ and serial/"
-    "platform/serial/sim|^qpm/[^/]+$ ${qv_any_driver_header} ^serial/sim/[^/]+$|a driver may include only qpm/, the driver interface and its own folder"
-    "platform/serial/tty|^qpm/[^/]+$ ${qv_any_driver_header} ^serial/tty/[^/]+$|a driver may include only qpm/, the driver interface and its own folder"
-    "platform/serial/rfc2217|^qpm/[^/]+$ ${qv_any_driver_header} ^serial/rfc2217/[^/]+$|a driver may include only qpm/, the driver interface and its own folder"
+    "platform/serial/*|^qpm/[^/]+$ ${qv_any_driver_header} ^serial/<own>/[^/]+$|a driver may include only qpm/, the driver interface and its own folder"
     "platform/frontend/script|^qpm/[^/]+$ ^win/[^/]+$ ^frontend/script/[^/]+$|a front end may include only qpm/, win/ and its own folder"
     "platform/frontend/qt|^qpm/[^/]+$ ^win/[^/]+$ ^frontend/qt/[^/]+$|a front end may include only qpm/, win/ and its own folder"
-    "platform/launcher|^qpm/[^/]+$ ^win/[^/]+$ ^dos/[^/]+$ ^serial/ ^frontend/ ^launcher/[^/]+$ ^probe/[^/]+$|the launcher may include the platform, nothing else"
-    "platform/probe|^qpm/[^/]+$ ^dos/[^/]+$ ${qv_any_driver_header} ^launcher/options\\.h$ ^launcher/port_uri\\.h$ ^probe/[^/]+$|the probe may include only qpm/, dos/, the driver interface, the launcher's option parsers and its own folder"
+    "platform/options|^qpm/[^/]+$ ^dos/com_name\\.h$ ${qv_any_driver_header} ^serial/[^/]+/registration\\.h$ ^options/[^/]+$|the options may include only qpm/, the COM names of dos/, the driver interface, the drivers' registration rows and their own folder"
+    "platform/launcher|^qpm/[^/]+$ ^win/[^/]+$ ^dos/[^/]+$ ^serial/ ^frontend/ ^options/[^/]+$ ^launcher/[^/]+$ ^probe/[^/]+$|the launcher may include the platform, nothing else"
+    "platform/probe|^qpm/[^/]+$ ^dos/[^/]+$ ${qv_any_driver_header} ^options/[^/]+$ ^probe/[^/]+$|the probe may include only qpm/, dos/, the driver interface, the options and its own folder"
     "tools|^qpm/[^/]+$ ^win/resources\\.h$ ^win/key_names\\.h$|the tools may include only qpm/ and the resource headers of win/"
 )
 set(qv_qt_layers "platform/frontend/qt")
 set(qv_program_headers "include")
-set(qv_project_folders "qpm|win|dos|serial|frontend|launcher|probe")
+set(qv_project_folders "qpm|win|dos|serial|frontend|options|launcher|probe")
 
 if(NOT DEFINED QV_ROOT)
   message(FATAL_ERROR "check_layers: QV_ROOT is not set")
@@ -50,10 +51,20 @@ function(qv_layer_of relative out_folder out_allowed out_why)
   foreach(row IN LISTS qv_layers)
     string(REPLACE "|" ";" fields "${row}")
     list(GET fields 0 folder)
+    set(own "")
+    if(folder MATCHES "^(.*)/\\*$")
+      set(parent "${CMAKE_MATCH_1}")
+      if(NOT relative MATCHES "^${parent}/([^/]+)/")
+        continue()
+      endif()
+      set(own "${CMAKE_MATCH_1}")
+      set(folder "${parent}/${own}")
+    endif()
     string(LENGTH "${folder}" folder_length)
     string(LENGTH "${best_folder}" best_length)
     if(relative MATCHES "^${folder}/" AND folder_length GREATER best_length)
       string(REGEX REPLACE "^[^|]*\\|([^|]*)\\|.*$" "\\1" allowed "${row}")
+      string(REPLACE "<own>" "${own}" allowed "${allowed}")
       string(REPLACE " " ";" allowed "${allowed}")
       string(REGEX REPLACE "^.*\\|([^|]*)$" "\\1" why "${row}")
       set(best_folder "${folder}")

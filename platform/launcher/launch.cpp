@@ -6,9 +6,9 @@
 #include "frontend/script/descriptor_buffer.h"
 #include "frontend/script/script_frontend.h"
 #include "launcher/message_buffer.h"
-#include "launcher/options.h"
 #include "launcher/port_map.h"
 #include "launcher/watched_output.h"
+#include "options/options.h"
 #include "probe/probe_command.h"
 #include "probe/probe_options.h"
 #include "win/frontend.h"
@@ -36,6 +36,10 @@
 
 namespace qpm::launcher {
 namespace {
+
+using options::Options;
+using options::OptionsResult;
+using options::PortMap;
 
 constexpr int kBadUsage = 2;
 constexpr int kNoFrontEnd = 1;
@@ -223,7 +227,7 @@ int launchWith(int argc, char** argv, const Program& program, const Streams& str
         }
         return status;
     }
-    const OptionsResult parsed = parseOptions(args);
+    const OptionsResult parsed = options::parseOptions(args);
     if (!parsed.options) {
         streams.err << "quorvel: " << parsed.error << "\n";
         return kBadUsage;
@@ -231,7 +235,7 @@ int launchWith(int argc, char** argv, const Program& program, const Streams& str
     const Options& options = *parsed.options;
     if (options.help || options.version) {
         const std::string text =
-            options.help ? usageText() : "quorvel " + std::string(QV_VERSION) + "\n";
+            options.help ? options::usageText() : "quorvel " + std::string(QV_VERSION) + "\n";
         int error = 0;
         return writeOut(streams, text, error) ? 0 : lostOutput(streams, error);
     }

@@ -1,32 +1,20 @@
 #include "launcher/port_map.h"
 
 #include "dos/devices.h"
-#include "serial/rfc2217/rfc2217.h"
-#include "serial/tty/tty.h"
+#include "options/port_drivers.h"
+
+#include <algorithm>
 
 namespace qpm::launcher {
-namespace {
 
-std::unique_ptr<serial::Device> makeDevice(serial::sim::Bench& bench, int number,
-                                           const PortUri& uri) {
-    switch (uri.kind) {
-    case PortUri::Kind::kNone:
-        return nullptr;
-    case PortUri::Kind::kSim:
-        return bench.makeDevice(number, uri.sim);
-    case PortUri::Kind::kTty:
-        return serial::tty::makeDevice(uri.path);
-    case PortUri::Kind::kRfc2217:
-        return serial::rfc2217::makeDevice(uri.host, uri.tcpPort);
-    }
-    return nullptr;
-}
-
-} // namespace
-
-InstalledPorts::InstalledPorts(const PortMap& map) {
+InstalledPorts::InstalledPorts(const options::PortMap& map)
+    : shared_(options::portDrivers().size()) {
+    const auto rows = options::portDrivers();
     for (int n = 1; n <= dos::kPortCount; ++n) {
-        dos::setDevice(n, makeDevice(bench_, n, map[static_cast<std::size_t>(n - 1)]));
+        const options::PortUri& uri = map[static_cast<std::size_t>(n - 1)];
+        const auto row =
+            static_cast<std::size_t>(std::ranges::find(rows, uri.driver) - rows.begin());
+        dos::setDevice(n, uri.driver->make(uri.settings, n, shared_.at(row)));
     }
 }
 

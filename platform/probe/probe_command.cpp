@@ -1,6 +1,6 @@
 #include "probe/probe_command.h"
 
-#include "launcher/port_uri.h"
+#include "options/port_uri.h"
 #include "probe/interrupt.h"
 #include "probe/lab.h"
 #include "probe/probe.h"
@@ -40,7 +40,7 @@ int probeOne(const ProbeOptions& options, const WithPorts& withPorts, std::ostre
         ProbeSettings settings;
         settings.com = single.com;
         settings.device =
-            launcher::formatPortUri(single.ports[static_cast<std::size_t>(single.com - 1)]);
+            options::formatPortUri(single.ports[static_cast<std::size_t>(single.com - 1)]);
         settings.lines = options.lines;
         settings.secondEnd = options.secondEnd;
         settings.peer = options.peer;

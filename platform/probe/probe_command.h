@@ -2,7 +2,7 @@
 // ports probed in parallel, one child process each.
 #pragma once
 
-#include "launcher/options.h"
+#include "options/options.h"
 
 #include <functional>
 #include <iosfwd>
@@ -12,7 +12,7 @@
 namespace qpm::probe {
 
 // Installs the port map in the device table while `body` runs (the launcher knows the drivers).
-using WithPorts = std::function<int(const launcher::PortMap&, const std::function<int()>& body)>;
+using WithPorts = std::function<int(const options::PortMap&, const std::function<int()>& body)>;
 
 // `args` exclude the program's name. Answers the exit status: 0 nothing found, 1 something
 // claims but does not or changed though refused, 2 bad usage, 3 the port could not be opened

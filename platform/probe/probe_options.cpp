@@ -1,8 +1,8 @@
 #include "probe/probe_options.h"
 
 #include "dos/com_name.h"
-#include "launcher/options.h"
-#include "launcher/port_uri.h"
+#include "options/options.h"
+#include "options/port_uri.h"
 
 #include <algorithm>
 
@@ -27,7 +27,7 @@ ProbeOptionsResult parseProbeOptions(std::span<const std::string_view> args) {
     std::optional<std::string_view> peer;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
-        auto valueOf = [&](std::string_view name) { return launcher::optionValue(args, i, name); };
+        auto valueOf = [&](std::string_view name) { return options::optionValue(args, i, name); };
         if (arg == "--probe") {
             continue;
         }
@@ -63,15 +63,15 @@ ProbeOptionsResult parseProbeOptions(std::span<const std::string_view> args) {
                 options.targets.push_back({com.number, {}});
                 continue;
             }
-            const launcher::PortUriResult uri = launcher::parsePortUri(arg);
+            const options::PortUriResult uri = options::parsePortUri(arg);
             if (!uri.uri) {
                 return failure(std::string(arg) + ": neither COMn nor a port URI (" + uri.error +
                                ")");
             }
-            options.targets.push_back({0, launcher::formatPortUri(*uri.uri)});
+            options.targets.push_back({0, options::formatPortUri(*uri.uri)});
         }
     }
-    const launcher::OptionsResult machine = launcher::parseOptions(portOptions);
+    const options::OptionsResult machine = options::parseOptions(portOptions);
     if (!machine.options) {
         return failure(machine.error);
     }
@@ -122,13 +122,12 @@ SinglePort singlePort(const ProbeOptions& options) {
         single.com = target.com;
         return single;
     }
-    single.ports[0] = *launcher::parsePortUri(target.uri).uri;
+    single.ports[0] = *options::parsePortUri(target.uri).uri;
     // A default simulated port wired to COM1 has lost its other end.
     for (auto& uri : single.ports) {
-        if (uri.kind == launcher::PortUri::Kind::kSim &&
-            uri.sim.wiring == serial::sim::Options::Wiring::kPeer && uri.sim.peer == 1) {
-            uri.sim.wiring = serial::sim::Options::Wiring::kUnplugged;
-            uri.sim.peer = 0;
+        const serial::Wiring wiring = options::wiringOf(uri);
+        if (wiring.kind == serial::Wiring::Kind::kPeer && wiring.peer == 1) {
+            uri.driver->unplug(uri.settings);
         }
     }
     return single;

@@ -4,7 +4,7 @@
 //           [--json FILE]
 #pragma once
 
-#include "launcher/options.h"
+#include "options/options.h"
 #include "probe/probe.h"
 
 #include <optional>
@@ -22,7 +22,7 @@ struct ProbeTarget {
 
 struct ProbeOptions {
     std::vector<ProbeTarget> targets;
-    launcher::PortMap ports = launcher::defaultPortMap();
+    options::PortMap ports = options::defaultPortMap();
     std::vector<std::string> portArgs; // the --port options as given, for child processes
     bool lines = false;
     SecondEnd secondEnd = SecondEnd::kNone;
@@ -41,7 +41,7 @@ ProbeOptionsResult parseProbeOptions(std::span<const std::string_view> args);
 
 // The port map and COM number of a single-port run.
 struct SinglePort {
-    launcher::PortMap ports;
+    options::PortMap ports;
     int com = 1;
 };
 SinglePort singlePort(const ProbeOptions& options);

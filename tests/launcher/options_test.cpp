@@ -1,4 +1,4 @@
-#include "launcher/options.h"
+#include "options/options.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 
 namespace {
 
-using qpm::launcher::formatPortUri;
-using qpm::launcher::Options;
-using qpm::launcher::OptionsResult;
-using qpm::launcher::parseOptions;
+using qpm::options::formatPortUri;
+using qpm::options::Options;
+using qpm::options::OptionsResult;
+using qpm::options::parseOptions;
 
 OptionsResult parse(std::vector<std::string_view> args) {
     return parseOptions(args);
@@ -114,7 +114,7 @@ TEST(Options, ErrorsNameWhatIsWrong) {
 }
 
 TEST(Options, HelpShowsTheDefaultMap) {
-    const std::string usage = qpm::launcher::usageText();
+    const std::string usage = qpm::options::usageText();
     EXPECT_TRUE(usage.starts_with("Usage: quorvel [--port COMn=URI]... [--trace] [--script "
                                   "FILE|-] [--help] [--version]\n"));
     EXPECT_NE(usage.find("Default port map:\n"

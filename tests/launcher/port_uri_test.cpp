@@ -1,16 +1,24 @@
-#include "launcher/port_uri.h"
+#include "options/port_uri.h"
+
+#include "options/port_drivers.h"
+#include "serial/rfc2217/registration.h"
+#include "serial/sim/registration.h"
+#include "serial/sim/sim.h"
+#include "serial/tty/registration.h"
 
 #include <gtest/gtest.h>
 
+#include <any>
 #include <ostream>
 #include <string>
 
 namespace {
 
-using qpm::launcher::formatPortUri;
-using qpm::launcher::parsePortUri;
-using qpm::launcher::PortUri;
-using Wiring = qpm::serial::sim::Options::Wiring;
+using qpm::options::formatPortUri;
+using qpm::options::parsePortUri;
+using qpm::options::PortUri;
+using SimOptions = qpm::serial::sim::Options;
+using Wiring = SimOptions::Wiring;
 
 // Each case of a table is named by its `name`, so a failure says which URI it was.
 template <typename Case> std::string caseName(const ::testing::TestParamInfo<Case>& tested) {
@@ -60,35 +68,79 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"Rfc2217Ipv6InBrackets", "rfc2217://[::1]:7000", "rfc2217://[::1]:7000"}),
     caseName<GoodCase>);
 
-TEST(PortUri, CarriesTheFieldsTheDevicesNeed) {
+// Each driver's row reads its own URIs into the settings its device is built from.
+TEST(PortUri, CarriesTheSettingsTheDevicesNeed) {
     const auto sim = parsePortUri("sim?peer=COM3&fail=62h:87,41h");
     ASSERT_TRUE(sim.uri);
-    EXPECT_EQ(sim.uri->kind, PortUri::Kind::kSim);
-    EXPECT_EQ(sim.uri->sim.wiring, Wiring::kPeer);
-    EXPECT_EQ(sim.uri->sim.peer, 3);
-    ASSERT_EQ(sim.uri->sim.fails.size(), 2u);
-    EXPECT_EQ(sim.uri->sim.fails[0].function, 0x62);
-    EXPECT_EQ(sim.uri->sim.fails[0].rc, 87u);
-    EXPECT_EQ(sim.uri->sim.fails[1].function, 0x41);
-    EXPECT_EQ(sim.uri->sim.fails[1].rc, 31u);
-    EXPECT_EQ(sim.uri->sim.fails[1].calls, qpm::serial::sim::FailRule::Calls::kEvery);
+    EXPECT_EQ(sim.uri->driver, &qpm::serial::sim::kRegistration);
+    const auto& wired = std::any_cast<const SimOptions&>(sim.uri->settings);
+    EXPECT_EQ(wired.wiring, Wiring::kPeer);
+    EXPECT_EQ(wired.peer, 3);
+    ASSERT_EQ(wired.fails.size(), 2u);
+    EXPECT_EQ(wired.fails[0].function, 0x62);
+    EXPECT_EQ(wired.fails[0].rc, 87u);
+    EXPECT_EQ(wired.fails[1].function, 0x41);
+    EXPECT_EQ(wired.fails[1].rc, 31u);
+    EXPECT_EQ(wired.fails[1].calls, qpm::serial::sim::FailRule::Calls::kEvery);
 
     const auto pair = parsePortUri("sim?loop&fail=61h:31@odd,61h:87@even");
     ASSERT_TRUE(pair.uri);
-    ASSERT_EQ(pair.uri->sim.fails.size(), 2u);
-    EXPECT_EQ(pair.uri->sim.fails[0].calls, qpm::serial::sim::FailRule::Calls::kOdd);
-    EXPECT_EQ(pair.uri->sim.fails[1].calls, qpm::serial::sim::FailRule::Calls::kEven);
-    EXPECT_EQ(pair.uri->sim.fails[1].rc, 87u);
+    const auto& fails = std::any_cast<const SimOptions&>(pair.uri->settings).fails;
+    ASSERT_EQ(fails.size(), 2u);
+    EXPECT_EQ(fails[0].calls, qpm::serial::sim::FailRule::Calls::kOdd);
+    EXPECT_EQ(fails[1].calls, qpm::serial::sim::FailRule::Calls::kEven);
+    EXPECT_EQ(fails[1].rc, 87u);
 
     const auto remote = parsePortUri("rfc2217://[fe80::1]:2217");
     ASSERT_TRUE(remote.uri);
-    EXPECT_EQ(remote.uri->host, "fe80::1");
-    EXPECT_EQ(remote.uri->tcpPort, 2217);
+    EXPECT_EQ(remote.uri->driver, &qpm::serial::rfc2217::kRegistration);
+    const auto& address =
+        std::any_cast<const qpm::serial::rfc2217::UriSettings&>(remote.uri->settings);
+    EXPECT_EQ(address.host, "fe80::1");
+    EXPECT_EQ(address.tcpPort, 2217);
 
     const auto local = parsePortUri("tty:/dev/ttyS1");
     ASSERT_TRUE(local.uri);
-    EXPECT_EQ(local.uri->kind, PortUri::Kind::kTty);
-    EXPECT_EQ(local.uri->path, "/dev/ttyS1");
+    EXPECT_EQ(local.uri->driver, &qpm::serial::tty::kRegistration);
+    EXPECT_EQ(std::any_cast<const qpm::serial::tty::UriSettings&>(local.uri->settings).path,
+              "/dev/ttyS1");
+
+    const auto none = parsePortUri("none");
+    ASSERT_TRUE(none.uri);
+    EXPECT_EQ(none.uri->driver, &qpm::options::kNoPort);
+}
+
+// What the port map can check of a port's other end: the simulated ports know their cables, a
+// real line's other end is out of any driver's sight.
+TEST(PortUri, TellsTheWiringWhereTheDriverKnowsIt) {
+    using Kind = qpm::serial::Wiring::Kind;
+    struct Case {
+        const char* uri;
+        Kind kind;
+        int peer;
+    };
+    for (const Case& c :
+         {Case{"sim?peer=COM4", Kind::kPeer, 4}, Case{"sim?loop", Kind::kLoop, 0},
+          Case{"sim", Kind::kUnplugged, 0}, Case{"none", Kind::kUnknown, 0},
+          Case{"tty:/dev/ttyS0", Kind::kUnknown, 0}, Case{"rfc2217://h:1", Kind::kUnknown, 0}}) {
+        const auto parsed = parsePortUri(c.uri);
+        ASSERT_TRUE(parsed.uri) << c.uri;
+        const qpm::serial::Wiring wiring = qpm::options::wiringOf(*parsed.uri);
+        EXPECT_EQ(wiring.kind, c.kind) << c.uri;
+        EXPECT_EQ(wiring.peer, c.peer) << c.uri;
+    }
+}
+
+// Every driver of the list answers for its own URIs and for no other's: each row's canonical
+// example is read by that row alone.
+TEST(PortUri, EachUriIsReadByItsOwnRowAlone) {
+    for (const char* text : {"sim?loop", "none", "tty:/dev/ttyS0", "/dev/ttyS0", "rfc2217://h:1"}) {
+        int readers = 0;
+        for (const qpm::serial::DriverRow* row : qpm::options::portDrivers()) {
+            readers += row->parse(text, qpm::options::portNames()) ? 1 : 0;
+        }
+        EXPECT_EQ(readers, 1) << text;
+    }
 }
 
 struct BadCase {

@@ -34,7 +34,7 @@ TEST(ProbeOptions, APortUriIsProbedAsComOneOfItsOwnMachine) {
     ASSERT_TRUE(r.options) << r.error;
     const auto single = qpm::probe::singlePort(*r.options);
     EXPECT_EQ(single.com, 1);
-    EXPECT_EQ(single.ports[0].kind, qpm::launcher::PortUri::Kind::kSim);
+    EXPECT_EQ(single.ports[0].driver->scheme, "sim");
     EXPECT_EQ(r.options->peer, 2);
 }
 

@@ -1,7 +1,7 @@
 #include "program_machine.h"
 
 #include "dos/process.h"
-#include "launcher/options.h"
+#include "options/options.h"
 #include "qpm/qpm.h"
 #include "serial/hex.h"
 #include "win/switches.h"
@@ -13,20 +13,20 @@ extern const qpm::res::Bundle& QvProgramResources();
 
 namespace qttest {
 
-qpm::launcher::PortMap ProgramMachine::portMap(std::vector<std::string_view> portOptions) {
+qpm::options::PortMap ProgramMachine::portMap(std::vector<std::string_view> portOptions) {
     std::vector<std::string_view> args;
     for (std::string_view option : portOptions) {
         args.emplace_back("--port");
         args.push_back(option);
     }
-    const qpm::launcher::OptionsResult parsed = qpm::launcher::parseOptions(args);
+    const qpm::options::OptionsResult parsed = qpm::options::parseOptions(args);
     if (!parsed.options) {
         throw std::invalid_argument(parsed.error);
     }
     return parsed.options->ports;
 }
 
-ProgramMachine::ProgramMachine(qpm::win::FrontEnd& frontEnd, const qpm::launcher::PortMap& ports)
+ProgramMachine::ProgramMachine(qpm::win::FrontEnd& frontEnd, const qpm::options::PortMap& ports)
     : ports_(ports) {
     qpm::win::resetWindowServices();
     qpm::win::setModuleResources(&QvProgramResources());

@@ -15,9 +15,9 @@ namespace qttest {
 
 class ProgramMachine final : public qpm::dos::TraceSink {
   public:
-    ProgramMachine(qpm::win::FrontEnd& frontEnd, const qpm::launcher::PortMap& ports);
+    ProgramMachine(qpm::win::FrontEnd& frontEnd, const qpm::options::PortMap& ports);
     // The default port map, with `--port` options (e.g. "COM3=sim?loop&fail=61h") applied.
-    static qpm::launcher::PortMap portMap(std::vector<std::string_view> portOptions = {});
+    static qpm::options::PortMap portMap(std::vector<std::string_view> portOptions = {});
     ~ProgramMachine() override;
     ProgramMachine(const ProgramMachine&) = delete;
     ProgramMachine& operator=(const ProgramMachine&) = delete;

@@ -1,31 +1,24 @@
-#include "launcher/options.h"
+#include "options/options.h"
 
 #include "dos/com_name.h"
+#include "options/port_drivers.h"
 
-namespace qpm::launcher {
+namespace qpm::options {
 namespace {
 
 using dos::ComNameResult;
 using dos::formatComName;
 using dos::parseComName;
 
-using Wiring = serial::sim::Options::Wiring;
-
-PortUri simPort(Wiring wiring, int peer) {
-    PortUri uri;
-    uri.kind = PortUri::Kind::kSim;
-    uri.sim.wiring = wiring;
-    uri.sim.peer = peer;
-    return uri;
-}
+using WiringKind = serial::Wiring::Kind;
 
 OptionsResult failure(std::string message) {
     return {std::nullopt, std::move(message)};
 }
 
 bool wiredTo(const PortUri& uri, int number) {
-    return uri.kind == PortUri::Kind::kSim && uri.sim.wiring == Wiring::kPeer &&
-           uri.sim.peer == number;
+    const serial::Wiring wiring = wiringOf(uri);
+    return wiring.kind == WiringKind::kPeer && wiring.peer == number;
 }
 
 // One `--port COMn=URI` into `options`.
@@ -45,8 +38,7 @@ std::optional<std::string> takePort(std::string_view value, Options& options,
     if (!uri.uri) {
         return prefix + uri.error;
     }
-    if (uri.uri->kind == PortUri::Kind::kSim && uri.uri->sim.wiring == Wiring::kPeer &&
-        uri.uri->sim.peer == name.number) {
+    if (wiredTo(*uri.uri, name.number)) {
         return prefix + "a port cannot be its own peer (use sim?loop)";
     }
     const auto index = static_cast<std::size_t>(name.number - 1);
@@ -65,16 +57,16 @@ std::optional<std::string> checkCables(Options& options,
                                        const std::array<std::string, dos::kPortCount>& texts) {
     for (int n = 1; n <= dos::kPortCount; ++n) {
         PortUri& uri = options.ports[static_cast<std::size_t>(n - 1)];
-        if (uri.kind != PortUri::Kind::kSim || uri.sim.wiring != Wiring::kPeer) {
+        const serial::Wiring wiring = wiringOf(uri);
+        if (wiring.kind != WiringKind::kPeer) {
             continue;
         }
-        const int peer = uri.sim.peer;
+        const int peer = wiring.peer;
         if (wiredTo(options.ports[static_cast<std::size_t>(peer - 1)], n)) {
             continue;
         }
         if (!given[static_cast<std::size_t>(n - 1)]) {
-            uri.sim.wiring = Wiring::kUnplugged;
-            uri.sim.peer = 0;
+            uri.driver->unplug(uri.settings);
             continue;
         }
         return "--port " + texts[static_cast<std::size_t>(n - 1)] + ": " + formatComName(peer) +
@@ -87,11 +79,12 @@ std::optional<std::string> checkCables(Options& options,
 } // namespace
 
 PortMap defaultPortMap() {
+    static constexpr std::array<std::string_view, dos::kPortCount> kDefaults{
+        "sim?peer=COM2", "sim?peer=COM1", "sim?loop", "none"};
     PortMap map;
-    map[0] = simPort(Wiring::kPeer, 2);
-    map[1] = simPort(Wiring::kPeer, 1);
-    map[2] = simPort(Wiring::kLoop, 0);
-    map[3] = PortUri{};
+    for (std::size_t i = 0; i < map.size(); ++i) {
+        map[i] = *parsePortUri(kDefaults[i]).uri;
+    }
     return map;
 }
 
@@ -178,20 +171,11 @@ std::string usageText() {
         "  (the port is put back all the same); for several ports 1 when any port has such a\n"
         "  finding, else 3 when any was not probed\n"
         "\n"
-        "Port URIs:\n"
-        "  sim?peer=COMm             simulated port, null-modem cable to COMm (which names it "
-        "back)\n"
-        "  sim?loop                  simulated port with a loopback plug\n"
-        "  sim?...&fail=FN[:RC][@odd|@even],...\n"
-        "                            every call of function FN (hex, e.g. 62h) fails with RC\n"
-        "                            (decimal, default 31) and fills no packet; with @odd only\n"
-        "                            its 1st, 3rd, 5th... call on the port, with @even its 2nd,\n"
-        "                            4th...; a function once, or twice as FN@odd and FN@even\n"
-        "  none                      no device\n"
-        "  tty:PATH, /PATH           a local serial device\n"
-        "  rfc2217://HOST:PORT       a remote port behind an RFC 2217 server\n"
-        "\n"
-        "Default port map:\n";
+        "Port URIs:\n";
+    for (const serial::DriverRow* row : portDrivers()) {
+        text += row->usage;
+    }
+    text += "\nDefault port map:\n";
     const PortMap map = defaultPortMap();
     for (int n = 1; n <= dos::kPortCount; ++n) {
         text += "  " + formatComName(n) + " = " +
@@ -200,4 +184,4 @@ std::string usageText() {
     return text;
 }
 
-} // namespace qpm::launcher
+} // namespace qpm::options

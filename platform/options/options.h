@@ -4,7 +4,7 @@
 #pragma once
 
 #include "dos/com_name.h"
-#include "launcher/port_uri.h"
+#include "options/port_uri.h"
 
 #include <array>
 #include <cstddef>
@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace qpm::launcher {
+namespace qpm::options {
 
 using PortMap = std::array<PortUri, dos::kPortCount>; // [0] is COM1
 
@@ -46,4 +46,4 @@ std::optional<std::string_view> optionValue(std::span<const std::string_view> ar
 // The text of --help, with the default port map.
 std::string usageText();
 
-} // namespace qpm::launcher
+} // namespace qpm::options
