@@ -2,12 +2,158 @@
 
 #include "dos/slow_request.h"
 
-#include <future>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <thread>
 
 namespace qpm::dos {
 
 namespace {
+
+using Steady = std::chrono::steady_clock;
+
+// How long each side looks for the other before it sleeps. The program issues most requests in
+// quick pairs and a quick request takes nanoseconds, so a short look spares both the sleep and
+// the wake-up, which cost far more than the request.
+constexpr std::chrono::microseconds kDriverLooks{50};
+constexpr std::chrono::microseconds kCallerLooks{20};
+
+void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// The one thread the drivers work on while an observer is connected: started by the first
+// watched request and kept for the rest of the run. A request is handed over through one slot,
+// since its caller waits for it before handing over the next.
+class DriverThread {
+  public:
+    DriverThread() : thread_([this] { serve(); }) {}
+    ~DriverThread() {
+        become(kStop);
+        thread_.join();
+    }
+    DriverThread(const DriverThread&) = delete;
+    DriverThread& operator=(const DriverThread&) = delete;
+
+    void hand(const std::function<std::uint32_t()>& request) {
+        request_ = &request;
+        become(kHanded);
+    }
+
+    // Whether the request handed over is done within `limit`.
+    bool doneWithin(std::chrono::nanoseconds limit) {
+        const Steady::time_point until = Steady::now() + limit;
+        const Steady::time_point looked = Steady::now() + kCallerLooks;
+        while (Steady::now() < looked) {
+            if (state_.load(std::memory_order_acquire) == kDone) {
+                return true;
+            }
+            relax();
+        }
+        std::unique_lock lock(mutex_);
+        const Sleeper sleeper(sleepers_);
+        return changed_.wait_until(
+            lock, until, [this] { return state_.load(std::memory_order_acquire) == kDone; });
+    }
+
+    // Once done: the request's return code, or what it threw.
+    std::uint32_t take() {
+        state_.store(kIdle, std::memory_order_release);
+        if (error_) {
+            std::exception_ptr error = std::move(error_);
+            error_ = nullptr;
+            std::rethrow_exception(error);
+        }
+        return rc_;
+    }
+
+  private:
+    enum State : int { kIdle, kHanded, kDone, kStop };
+
+    void serve() {
+        for (;;) {
+            const int state = awaitRequest();
+            if (state == kStop) {
+                return;
+            }
+            try {
+                rc_ = (*request_)();
+            } catch (...) {
+                error_ = std::current_exception();
+            }
+            become(kDone);
+        }
+    }
+
+    // Each side sleeps only after it has said so under the lock and looked once more, and the
+    // other side looks for a sleeper only after its change: one of the two always sees the other,
+    // so a change is never missed, and a side that finds no sleeper takes no lock.
+    void become(int state) {
+        state_.store(state, std::memory_order_seq_cst);
+        if (sleepers_.load(std::memory_order_seq_cst) != 0) {
+            { const std::lock_guard lock(mutex_); }
+            changed_.notify_all();
+        }
+    }
+
+    class Sleeper {
+      public:
+        explicit Sleeper(std::atomic<int>& count) : count_(count) {
+            count_.fetch_add(1, std::memory_order_seq_cst);
+        }
+        ~Sleeper() { count_.fetch_sub(1, std::memory_order_seq_cst); }
+        Sleeper(const Sleeper&) = delete;
+        Sleeper& operator=(const Sleeper&) = delete;
+
+      private:
+        std::atomic<int>& count_;
+    };
+
+    int awaitRequest() {
+        const auto wanted = [this] {
+            const int state = state_.load(std::memory_order_acquire);
+            return state == kHanded || state == kStop;
+        };
+        const Steady::time_point looked = Steady::now() + kDriverLooks;
+        while (Steady::now() < looked) {
+            if (wanted()) {
+                return state_.load(std::memory_order_acquire);
+            }
+            relax();
+        }
+        std::unique_lock lock(mutex_);
+        const Sleeper sleeper(sleepers_);
+        changed_.wait(lock, wanted);
+        return state_.load(std::memory_order_acquire);
+    }
+
+    std::atomic<int> state_{kIdle};
+    std::atomic<int> sleepers_{0};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    const std::function<std::uint32_t()>* request_ = nullptr;
+    std::uint32_t rc_ = 0;
+    std::exception_ptr error_;
+    std::thread thread_; // last: it starts serving once everything above is made
+};
+
+DriverThread& driverThread() {
+    static DriverThread thread;
+    return thread;
+}
+
+// One watched request at a time, whichever thread makes it: the driver thread has one slot.
+std::mutex& handing() {
+    static std::mutex mutex;
+    return mutex;
+}
 
 SlowRequestObserver*& observer() {
     static SlowRequestObserver* current = nullptr;
@@ -38,19 +184,18 @@ std::uint32_t runWatched(const std::function<std::uint32_t()>& request) {
         return request();
     }
     const WaitMark mark;
-    std::packaged_task<std::uint32_t()> task(request);
-    std::future<std::uint32_t> result = task.get_future();
-    // Joined before the result is read: every driver wait has its own bound, so this ends.
-    std::jthread worker(std::move(task));
-    if (result.wait_for(kSlowRequestAfter) == std::future_status::timeout) {
+    const std::lock_guard one(handing());
+    DriverThread& driver = driverThread();
+    driver.hand(request);
+    // Waited for to the end before the answer is read: every driver wait has its own bound.
+    if (!driver.doneWithin(kSlowRequestAfter)) {
         watcher->slowRequestBegan();
-        while (result.wait_for(kSlowRequestBeat) == std::future_status::timeout) {
+        while (!driver.doneWithin(kSlowRequestBeat)) {
             watcher->slowRequestWaiting();
         }
         watcher->slowRequestEnded();
     }
-    worker.join();
-    return result.get();
+    return driver.take();
 }
 
 serial::OpenResult openWatched(serial::Device& device) {

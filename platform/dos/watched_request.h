@@ -1,6 +1,7 @@
-// Runs a device request so that a slow one is noticed: while an observer is connected, the driver
-// works on a thread of its own and the caller's thread waits, telling the observer when the
-// request runs long. The driver is never called from two threads at once: its caller always
+// Runs a device request so that a slow one is noticed: while an observer is connected, the drivers
+// work on one thread kept for the whole run, each request handed to it without a thread of its
+// own, and the caller's thread waits, telling the observer when the request runs long. The driver
+// is never called from two threads at once: one request is handed over at a time, and its caller
 // waits for it.
 #pragma once
 

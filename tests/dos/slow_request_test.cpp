@@ -166,6 +166,30 @@ TEST_F(SlowRequests, ASlowRequestIsToldOnTheCallersThreadWhileTheDriverWorks) {
     EXPECT_EQ(data, (std::array<std::uint8_t, 2>{0x80, 0x25}));
 }
 
+// The drivers work on one thread for the whole run: every watched request, quick or slow, of
+// every session goes to the same thread, which is not the caller's.
+TEST_F(SlowRequests, EveryWatchedRequestRunsOnTheOneDriverThread) {
+    std::array<std::uint8_t, 2> data{};
+    for (int session = 0; session < 2; ++session) {
+        Recorder recorder(*gate, 1);
+        dos::setSlowRequestObserver(&recorder);
+        HFILE hf = 0;
+        ASSERT_EQ(open(&hf), NO_ERROR);
+        for (int request = 0; request < 50; ++request) {
+            ASSERT_EQ(queryRate(hf, data), NO_ERROR);
+        }
+        gate->close(); // one slow request among the quick ones; the first beat opens the gate
+        EXPECT_EQ(queryRate(hf, data), NO_ERROR);
+        EXPECT_EQ(DosClose(hf), NO_ERROR);
+        dos::setSlowRequestObserver(nullptr);
+    }
+    const std::vector<std::thread::id> threads = gate->threads();
+    ASSERT_EQ(threads.size(), 2U * 53U);
+    EXPECT_THAT(threads, Each(threads.front()));
+    EXPECT_NE(threads.front(), std::this_thread::get_id());
+    EXPECT_EQ(data, (std::array<std::uint8_t, 2>{0x80, 0x25}));
+}
+
 // A request refused before it reaches a driver is answered at once, watched or not.
 TEST_F(SlowRequests, ARefusedRequestNeverWaits) {
     Recorder recorder(*gate);
