@@ -78,15 +78,49 @@ void checkExclusively(Window& radio) {
 
 namespace {
 
-std::vector<HWND> tabStops(const Window& dialog) {
-    std::vector<HWND> stops;
+// One stop of the Tab key: a tab-stop control, or a whole radio group, which is one stop however
+// many of its buttons are tab stops.
+struct TabStop {
+    std::vector<HWND> members; // the controls that count as being at this stop
+    HWND landing = NULLHANDLE; // where the focus goes on arrival
+};
+
+// A radio group is arrived at on its checked button, so that its choice is in view; on its first
+// button when none is checked.
+HWND groupLanding(const std::vector<Window*>& group) {
+    const auto checked =
+        std::ranges::find_if(group, [](const Window* w) { return w->control.checked; });
+    return checked != group.end() ? (*checked)->hwnd : group.front()->hwnd;
+}
+
+std::vector<TabStop> tabStops(const Window& dialog) {
+    std::vector<TabStop> stops;
     for (HWND hwnd : dialog.dialog.controls) {
         const Window* control = services().windows.find(hwnd);
-        if (control != nullptr && isTabStop(control->style)) {
-            stops.push_back(hwnd);
+        if (control == nullptr || !isTabStop(control->style)) {
+            continue;
         }
+        if (!stops.empty() &&
+            std::ranges::find(stops.back().members, hwnd) != stops.back().members.end()) {
+            continue; // a later tab stop of the group just passed
+        }
+        const std::vector<Window*> group = radioGroupOf(*control);
+        if (group.empty()) {
+            stops.push_back({{hwnd}, hwnd});
+            continue;
+        }
+        TabStop stop{{}, groupLanding(group)};
+        for (const Window* member : group) {
+            stop.members.push_back(member->hwnd);
+        }
+        stops.push_back(std::move(stop));
     }
     return stops;
+}
+
+bool isEntryField(const Window* w) {
+    return w != nullptr && w->kind == WindowKind::Control &&
+           w->control.kind == res::ControlKind::EntryField;
 }
 
 } // namespace
@@ -102,24 +136,42 @@ void setDialogFocus(Window& dialog, HWND control) {
     tell([&](FrontEnd& fe) { fe.focusChanged(hwnd, id); });
 }
 
+void setDialogFocusSelecting(Window& dialog, HWND control) {
+    const bool moves = dialog.dialog.focus != control;
+    setDialogFocus(dialog, control);
+    Window* field = services().windows.find(control);
+    if (!moves || !isEntryField(field)) {
+        return;
+    }
+    const std::size_t end = field->text.size();
+    if (field->control.anchor != 0 || field->control.cursor != end) {
+        field->control.anchor = 0;
+        field->control.cursor = end;
+        controlChanged(*field);
+    }
+}
+
 HWND nextTabStop(const Window& dialog, bool backwards) {
-    const std::vector<HWND> stops = tabStops(dialog);
+    const std::vector<TabStop> stops = tabStops(dialog);
     if (stops.empty()) {
         return NULLHANDLE;
     }
     const auto count = static_cast<std::ptrdiff_t>(stops.size());
-    const auto at = std::ranges::find(stops, dialog.dialog.focus);
+    const HWND focus = dialog.dialog.focus;
+    const auto at = std::ranges::find_if(stops, [focus](const TabStop& stop) {
+        return std::ranges::find(stop.members, focus) != stop.members.end();
+    });
     if (at == stops.end()) {
-        return backwards ? stops.back() : stops.front();
+        return backwards ? stops.back().landing : stops.front().landing;
     }
     const std::ptrdiff_t here = at - stops.begin();
     const std::ptrdiff_t next = (here + (backwards ? count - 1 : 1)) % count;
-    return stops[static_cast<std::size_t>(next)];
+    return stops[static_cast<std::size_t>(next)].landing;
 }
 
 HWND firstTabStop(const Window& dialog) {
-    const std::vector<HWND> stops = tabStops(dialog);
-    return stops.empty() ? NULLHANDLE : stops.front();
+    const std::vector<TabStop> stops = tabStops(dialog);
+    return stops.empty() ? NULLHANDLE : stops.front().landing;
 }
 
 // ---- Control messages and state -----------------------------------------------------------
@@ -256,7 +308,7 @@ BOOL WinSetFocus(HWND /*hwndDesktop*/, HWND hwndNewFocus) {
     }
     if (target->kind == WindowKind::Control) {
         if (Window* dialog = windows.find(target->parent, WindowKind::Dialog)) {
-            setDialogFocus(*dialog, hwndNewFocus);
+            setDialogFocusSelecting(*dialog, hwndNewFocus);
         }
     } else if (target->kind == WindowKind::Dialog) {
         setDialogFocus(*target, NULLHANDLE);

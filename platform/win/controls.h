@@ -58,10 +58,17 @@ Window* radioNeighbour(const Window& radio, bool backwards);
 // it only when the focus really moves.
 void setDialogFocus(Window& dialog, HWND control);
 
+// Focus given by the keyboard (Tab, the dialog's first tab stop) or by the program: an entry field
+// arrived at has its whole text selected, the cursor at its end, so that typing replaces it. A
+// click places the cursor instead, through setDialogFocus.
+void setDialogFocusSelecting(Window& dialog, HWND control);
+
 // The tab stop after (or before) the focused one, wrapping around; none when the dialog has no
-// tab stop. With no focus, the first (or last) tab stop.
+// tab stop. With no focus, the first (or last) tab stop. A radio group is one stop, whichever of
+// its buttons are tab stops, and is arrived at on its checked button (its first if none is).
 HWND nextTabStop(const Window& dialog, bool backwards);
 
+// The first tab stop, as nextTabStop arrives at it.
 HWND firstTabStop(const Window& dialog);
 
 // ---- Control messages and state -----------------------------------------------------------

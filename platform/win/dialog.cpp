@@ -164,7 +164,7 @@ void focusFirstTabStop(HWND hwnd) {
     if (Window* dialog = services().windows.find(hwnd)) {
         const HWND first = firstTabStop(*dialog);
         if (first != NULLHANDLE) {
-            setDialogFocus(*dialog, first);
+            setDialogFocusSelecting(*dialog, first);
         }
     }
 }

@@ -265,7 +265,7 @@ GestureResult dialogKey(Window& dialog, KeyPress key) {
     case res::VirtualKey::Tab: {
         const HWND next = nextTabStop(dialog, (key.modifiers & res::kShift) != 0);
         if (next != NULLHANDLE) {
-            setDialogFocus(dialog, next);
+            setDialogFocusSelecting(dialog, next);
         }
         break;
     }

@@ -77,20 +77,19 @@ keys Tab space Return
 gone "$dialog"
 
 # Device Control Block, Read/Write Timeout. The focus starts in the write timeout: 6000
-# becomes 5000 (Home, Delete, 5); Tab to the read timeout, whose 6000 is selected from its
-# start to its end and replaced by 250.
+# becomes 5000 (Home, Delete, 5); Tab to the read timeout selects its 6000, which 250 replaces.
 open_menu "$main" "${menu_last[@]}"
 keys Down Return
 dialog=$(window "DCB - Rd/Wr Timeout 53h/73h")
-keys Home Delete 5 Tab Home shift+End 2 5 0 Return
+keys Home Delete 5 Tab 2 5 0 Return
 gone "$dialog"
 
-# Device Control Block, FLAGS3: Tab from OK into the write timeout group, Space marks
-# "Enable write infinite timeout".
+# Device Control Block, FLAGS3: Tab from OK into the write timeout group lands on its checked
+# "Disable write infinite timeout"; Up moves to "Enable write infinite timeout" and marks it.
 open_menu "$main" "${menu_last[@]}"
 keys Down Down Down Down Return
 dialog=$(window "DCB - Flags3 53h/73h")
-keys Tab space Return
+keys Tab Up Return
 gone "$dialog"
 
 # Closing the main window ends the program with 0.
@@ -111,8 +110,6 @@ key Home
 key Delete
 key 5
 key Tab
-key Home
-key Shift+End
 key 2
 key 5
 key 0
@@ -120,7 +117,7 @@ key Enter
 menu 1070
 menu 1074
 key Tab
-key Space
+key Up
 key Enter
 close
 SCRIPT

@@ -58,9 +58,16 @@ class FocusAndKeysTest : public TinyDialogTest {
     int flashTime_;
 };
 
-// Every control of the mixed dialog that can have the focus.
-constexpr std::uint16_t kFocusable[] = {kEntry,   kReadOnlyEntry, kSpin,  kPlainOn,  kPlainOff,
-                                        kAutoYes, kAutoNo,        DID_OK, DID_CANCEL};
+// Every control of the mixed dialog that can have the focus, but the automatic radio button that
+// an arrow would mark on arrival (it is drawn as its group's first button is).
+constexpr std::uint16_t kFocusable[] = {kEntry,    kReadOnlyEntry, kSpin,  kPlainOn,
+                                        kPlainOff, kAutoYes,       DID_OK, DID_CANCEL};
+
+// The keys that take the focus round them: Tab from stop to stop (a radio group is one stop,
+// arrived at on its first button while none is checked), Down within the plain group, which
+// moves the focus and marks nothing.
+constexpr Qt::Key kRound[] = {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Down,
+                              Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab};
 
 TEST_F(FocusAndKeysTest, TheFocusIndicatorIsDrawnOnTheControlTheManagerSaysHasIt) {
     // The pictures of every control, taken at each stop of the focus as Tab moves it round.
@@ -77,22 +84,22 @@ TEST_F(FocusAndKeysTest, TheFocusIndicatorIsDrawnOnTheControlTheManagerSaysHasIt
         stops.push_back(stop);
     };
     inDialog({});
-    for (std::size_t i = 0; i < std::size(kFocusable); ++i) {
-        driver.then([this, takePictures] {
+    for (const Qt::Key key : kRound) {
+        driver.then([this, takePictures, key] {
             takePictures();
-            driver.pressKey(Qt::Key_Tab);
+            driver.pressKey(key);
         });
     }
     driver.then([takePictures] { takePictures(); });
     EXPECT_EQ(TinyProgram::run(), kExitCode);
 
-    ASSERT_EQ(stops.size(), std::size(kFocusable) + 1);
+    ASSERT_EQ(stops.size(), std::size(kRound) + 1);
     std::vector<std::uint16_t> order;
     for (const Stop& stop : stops) {
         order.push_back(stop.focus);
     }
     EXPECT_THAT(order, ElementsAre(kEntry, kReadOnlyEntry, kSpin, kPlainOn, kPlainOff, kAutoYes,
-                                   kAutoNo, DID_OK, DID_CANCEL, kEntry));
+                                   DID_OK, DID_CANCEL, kEntry));
     // Each control looks one way with the focus and another without, whichever control has it
     // (a push button without it: while the focus is on no push button, since the default
     // emphasis goes to the push button with the focus).
@@ -132,7 +139,7 @@ TEST_F(FocusAndKeysTest, TheDefaultEmphasisIsOnTheButtonEnterPresses) {
               // The click's command ends the dialog; it is opened again.
               [this] { driver.chooseMenu(kLineMenu); }, [this] { driver.chooseMenu(kDialogItem); },
               [this] {
-                  for (int i = 0; i < 8; ++i) { // from the entry field to CANCEL
+                  for (int i = 0; i < 6; ++i) { // from the entry field to CANCEL
                       driver.pressKey(Qt::Key_Tab);
                   }
               },

@@ -32,25 +32,6 @@ class DialogGestureTest : public WinTest {
     static void focusOn(std::uint16_t id) {
         WinSetFocus(HWND_DESKTOP, WinWindowFromID(activeHwnd(), id));
     }
-
-    static std::string fieldDrawn(std::uint16_t id) {
-        const qpm::win::ControlView c = control(id);
-        // Built by appending: GCC 12 at -O3 takes insert() into a copied string for an
-        // overlapping copy (-Wrestrict).
-        std::string out;
-        for (std::size_t at = 0; at <= c.text.size(); ++at) {
-            if (at == c.cursor) {
-                out += '|';
-            }
-            if (at == c.anchor && c.anchor != c.cursor) {
-                out += '{';
-            }
-            if (at < c.text.size()) {
-                out += c.text[at];
-            }
-        }
-        return out;
-    }
 };
 
 TEST_F(DialogGestureTest, AutomaticRadioChecksItselfAndUnchecksItsGroup) {
@@ -170,8 +151,8 @@ TEST_F(DialogGestureTest, TabWalksTheTabStopsBothWaysAndWraps) {
     };
     play(kMixedDialog, {tab(0), tab(0), tab(0), tab(0), tab(0), tab(0), tab(0), tab(0), tab(0),
                         tab(qpm::res::kShift), tab(qpm::res::kShift)});
-    EXPECT_THAT(order, ElementsAre(203, 204, 206, 207, 208, 209, 1, 2, 202, 2, 1))
-        << "the static text, the bar and spin 210 are no tab stops";
+    EXPECT_THAT(order, ElementsAre(203, 204, 206, 208, 1, 2, 202, 203, 204, 203, 202))
+        << "the static text, the bar and spin 210 are no tab stops; a radio group is one stop";
 }
 
 TEST_F(DialogGestureTest, EnterPressesTheFocusedPushButtonElseTheDefault) {
@@ -256,8 +237,8 @@ TEST_F(DialogGestureTest, UpAndDownStepTheFocusedSpinButton) {
 
 TEST_F(DialogGestureTest, EditingKeysWorkAtTheCursorWithinTheLimit) {
     play(kMixedDialog, {[] {
-                            EXPECT_EQ(fieldDrawn(202), "12|")
-                                << "the program's text, cursor at end";
+                            EXPECT_EQ(fieldDrawn(202), "{12|")
+                                << "the program's text, all selected by the first focus";
                             gestures::key({VirtualKey::Home});
                             gestures::key(ch('9'));
                             gestures::key(ch('8')); // past the limit of 3
@@ -293,6 +274,7 @@ TEST_F(DialogGestureTest, TheClipboardGoesThroughTheFrontEnd) {
     play(kMixedDialog, {[this] {
                             fe.setClipboardText("345");
                             focusOn(202);
+                            gestures::key({VirtualKey::End});
                             gestures::key({VirtualKey::Insert, qpm::res::kShift});
                         },
                         [this] {

@@ -79,6 +79,27 @@ class WinTest : public ::testing::Test {
         return {};
     }
 
+    // An entry field as drawn: its text with `|` at the cursor and `{` at the other end of the
+    // selection, if any.
+    static std::string fieldDrawn(std::uint16_t id) {
+        const qpm::win::ControlView c = control(id);
+        // Built by appending: GCC 12 at -O3 takes insert() into a copied string for an
+        // overlapping copy (-Wrestrict).
+        std::string out;
+        for (std::size_t at = 0; at <= c.text.size(); ++at) {
+            if (at == c.cursor) {
+                out += '|';
+            }
+            if (at == c.anchor && c.anchor != c.cursor) {
+                out += '{';
+            }
+            if (at < c.text.size()) {
+                out += c.text[at];
+            }
+        }
+        return out;
+    }
+
     static HWND activeHwnd() {
         const auto dialog = qpm::win::activeDialog();
         return dialog ? dialog->hwnd : NULLHANDLE;
