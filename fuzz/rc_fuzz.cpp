@@ -1,8 +1,8 @@
 // Arbitrary bytes as a resource script. The script may include itself or "x.rc" (the same bytes)
 // and name "i.xpm" (the same bytes again), so one input reaches the include, dialog and image
 // readers alike. A compile must end with resources or one diagnostic, never a crash.
-#include "emit_cpp.h"
-#include "parser.h"
+#include "rc/emit_cpp.h"
+#include "rc/parser.h"
 
 #include <cstddef>
 #include <cstdint>

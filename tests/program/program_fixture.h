@@ -5,7 +5,7 @@
 // Usage:
 //   class MyTest : public progtest::ProgramTest {};
 //   TEST_F(MyTest, Something) {
-//       menu(1000); click(101); click(DID_OK);
+//       menu(IDM_PORT_SELECTION); click(IDC_COM1); click(DID_OK);
 //       EXPECT_EQ(run(), 0);
 //       EXPECT_THAT(events(), ...);
 //   }

@@ -23,18 +23,30 @@ struct Member {
     std::vector<std::uint16_t> buttons;
 };
 
-const Member kFlags1 = {
-    1072, 1050, 4, {1054, 1055, 1056, 1061, 1062, 1063, 1064, 1065, 1066, 1067, 1068}};
-const Member kFlags2 = {1073,
-                        1100,
-                        5,
-                        {1104, 1105, 1106, 1107, 1112, 1113, 1114, 1115, 1130, 1117, 1118, 1131,
-                         1120, 1121, 1128, 1129}};
-const Member kFlags3 = {
-    1074,
-    1150,
-    6,
-    {1153, 1154, 1157, 1158, 1159, 1160, 1163, 1164, 1165, 1166, 1169, 1170, 1171, 1174, 1175}};
+const Member kFlags1 = {IDM_DCB_FLAGS1,
+                        IDD_DCBFLAGS1,
+                        4,
+                        {IDC_DCB1_DTR_DISABLE, IDC_DCB1_DTR_ENABLE, IDC_DCB1_DTR_INPUT,
+                         IDC_DCB1_CTS_ENABLE, IDC_DCB1_CTS_DISABLE, IDC_DCB1_DSR_ENABLE,
+                         IDC_DCB1_DSR_DISABLE, IDC_DCB1_DCD_ENABLE, IDC_DCB1_DCD_DISABLE,
+                         IDC_DCB1_DSRSENS_ENABLE, IDC_DCB1_DSRSENS_DISABLE}};
+const Member kFlags2 = {
+    IDM_DCB_FLAGS2,
+    IDD_DCBFLAGS2,
+    5,
+    {IDC_DCB2_RTS_DISABLE, IDC_DCB2_RTS_ENABLE, IDC_DCB2_RTS_INPUT, IDC_DCB2_RTS_TOGGLE,
+     IDC_DCB2_TXFLOW_ENABLE, IDC_DCB2_TXFLOW_DISABLE, IDC_DCB2_RXFLOW_ENABLE,
+     IDC_DCB2_RXFLOW_DISABLE, IDC_DCB2_ERRCHAR_ENABLE, IDC_DCB2_ERRCHAR_DISABLE,
+     IDC_DCB2_NULLSTRIP_ENABLE, IDC_DCB2_NULLSTRIP_DISABLE, IDC_DCB2_BRKCHAR_ENABLE,
+     IDC_DCB2_BRKCHAR_DISABLE, IDC_DCB2_RXMODE_NORMAL, IDC_DCB2_RXMODE_FULLDUPLEX}};
+const Member kFlags3 = {IDM_DCB_FLAGS3,
+                        IDD_DCBFLAGS3,
+                        6,
+                        {IDC_DCB3_WRINF_ENABLE, IDC_DCB3_WRINF_DISABLE, IDC_DCB3_TRIGGER_1,
+                         IDC_DCB3_TRIGGER_4, IDC_DCB3_TRIGGER_8, IDC_DCB3_TRIGGER_14,
+                         IDC_DCB3_BUFFER_NONE, IDC_DCB3_BUFFER_DISABLED, IDC_DCB3_BUFFER_ENABLED,
+                         IDC_DCB3_BUFFER_AUTO, IDC_DCB3_READ_NORMAL, IDC_DCB3_READ_WAIT,
+                         IDC_DCB3_READ_NOWAIT, IDC_DCB3_LOAD_1, IDC_DCB3_LOAD_16}};
 
 // A packet whose every byte differs, so that a byte that moves or changes shows.
 const std::vector<std::uint8_t> kQueried = {0x34, 0x12, 0x78, 0x56, 0x00, 0x00,
@@ -66,9 +78,17 @@ TEST_F(DcbFlagsTest, ByteDecidesTheButtonsAndOkSendsOnlyThatByteChanged) {
         {&kFlags1, 0x03, {}, "checked 1062 1064 1066 1068", 0x03},
         {&kFlags1, 0xFF, {}, "checked 1061 1063 1065 1067", 0xFF},
         {&kFlags1, 0x28, {}, "checked 1054 1061 1064 1065 1068", 0x28},
-        {&kFlags1, 0xFF, {1055, 1062, 1066}, "checked 1055 1062 1063 1066 1067", 0xD5},
-        {&kFlags1, 0x84, {1056, 1061, 1067}, "checked 1056 1061 1064 1066 1067", 0xCE},
-        {&kFlags1, 0x03, {1054}, "checked 1054 1062 1064 1066 1068", 0x00},
+        {&kFlags1,
+         0xFF,
+         {IDC_DCB1_DTR_ENABLE, IDC_DCB1_CTS_DISABLE, IDC_DCB1_DCD_DISABLE},
+         "checked 1055 1062 1063 1066 1067",
+         0xD5},
+        {&kFlags1,
+         0x84,
+         {IDC_DCB1_DTR_INPUT, IDC_DCB1_CTS_ENABLE, IDC_DCB1_DSRSENS_ENABLE},
+         "checked 1056 1061 1064 1066 1067",
+         0xCE},
+        {&kFlags1, 0x03, {IDC_DCB1_DTR_DISABLE}, "checked 1054 1062 1064 1066 1068", 0x00},
         // Flow control: RTS mode in bits 6-7, every value one button; bit 5 Normal or Full
         // duplex; bits 0-4 one row each.
         {&kFlags2, 0x00, {}, "checked 1104 1113 1115 1117 1131 1121 1128", 0x00},
@@ -77,14 +97,23 @@ TEST_F(DcbFlagsTest, ByteDecidesTheButtonsAndOkSendsOnlyThatByteChanged) {
         {&kFlags2, 0xFF, {}, "checked 1107 1112 1114 1130 1118 1120 1129", 0xFF},
         {&kFlags2, 0x04, {}, "checked 1104 1113 1115 1130 1131 1121 1128", 0x04},
         {&kFlags2, 0x08, {}, "checked 1104 1113 1115 1117 1118 1121 1128", 0x08},
-        {&kFlags2, 0x00, {1107, 1130, 1129}, "checked 1107 1113 1115 1130 1131 1121 1129", 0xE4},
+        {&kFlags2,
+         0x00,
+         {IDC_DCB2_RTS_TOGGLE, IDC_DCB2_ERRCHAR_ENABLE, IDC_DCB2_RXMODE_FULLDUPLEX},
+         "checked 1107 1113 1115 1130 1131 1121 1129",
+         0xE4},
         {&kFlags2,
          0xFF,
-         {1104, 1117, 1131, 1128},
+         {IDC_DCB2_RTS_DISABLE, IDC_DCB2_ERRCHAR_DISABLE, IDC_DCB2_NULLSTRIP_DISABLE,
+          IDC_DCB2_RXMODE_NORMAL},
          "checked 1104 1112 1114 1117 1131 1120 1128",
          0x13},
-        {&kFlags2, 0xC0, {1105, 1118, 1112}, "checked 1105 1112 1115 1117 1118 1121 1128", 0x49},
-        {&kFlags2, 0x40, {1106}, "checked 1106 1113 1115 1117 1131 1121 1128", 0x80},
+        {&kFlags2,
+         0xC0,
+         {IDC_DCB2_RTS_ENABLE, IDC_DCB2_NULLSTRIP_ENABLE, IDC_DCB2_TXFLOW_ENABLE},
+         "checked 1105 1112 1115 1117 1118 1121 1128",
+         0x49},
+        {&kFlags2, 0x40, {IDC_DCB2_RTS_INPUT}, "checked 1106 1113 1115 1117 1131 1121 1128", 0x80},
         // Timeout processing and buffering: bit 0, read timeout in bits 1-2 (0 selects none and
         // stays 0), buffering in 3-4, trigger level in 5-6, transmit load in bit 7.
         {&kFlags3, 0x00, {}, "checked 1154 1157 1163 1174", 0x00},
@@ -92,10 +121,23 @@ TEST_F(DcbFlagsTest, ByteDecidesTheButtonsAndOkSendsOnlyThatByteChanged) {
         {&kFlags3, 0x54, {}, "checked 1154 1159 1165 1170 1174", 0x54},
         {&kFlags3, 0xFF, {}, "checked 1153 1160 1166 1171 1175", 0xFF},
         {&kFlags3, 0xD2, {}, "checked 1154 1159 1165 1169 1175", 0xD2},
-        {&kFlags3, 0x00, {1170}, "checked 1154 1157 1163 1170 1174", 0x04},
-        {&kFlags3, 0x00, {1166, 1160, 1153}, "checked 1153 1160 1166 1174", 0x79},
-        {&kFlags3, 0xFF, {1154, 1169, 1163, 1157, 1174}, "checked 1154 1157 1163 1169 1174", 0x02},
-        {&kFlags3, 0x06, {1175, 1164, 1158}, "checked 1154 1158 1164 1171 1175", 0xAE},
+        {&kFlags3, 0x00, {IDC_DCB3_READ_WAIT}, "checked 1154 1157 1163 1170 1174", 0x04},
+        {&kFlags3,
+         0x00,
+         {IDC_DCB3_BUFFER_AUTO, IDC_DCB3_TRIGGER_14, IDC_DCB3_WRINF_ENABLE},
+         "checked 1153 1160 1166 1174",
+         0x79},
+        {&kFlags3,
+         0xFF,
+         {IDC_DCB3_WRINF_DISABLE, IDC_DCB3_READ_NORMAL, IDC_DCB3_BUFFER_NONE, IDC_DCB3_TRIGGER_1,
+          IDC_DCB3_LOAD_1},
+         "checked 1154 1157 1163 1169 1174",
+         0x02},
+        {&kFlags3,
+         0x06,
+         {IDC_DCB3_LOAD_16, IDC_DCB3_BUFFER_DISABLED, IDC_DCB3_TRIGGER_4},
+         "checked 1154 1158 1164 1171 1175",
+         0xAE},
     };
     for (const Case& c : cases) {
         const Member& m = *c.member;
@@ -180,7 +222,7 @@ TEST_F(DcbFlagsTest, FailedQueryDecodesTheHeldByte) {
     });
     openMember(kFlags1);
     marks(kFlags1.buttons);
-    click(1054);
+    click(IDC_DCB1_DTR_DISABLE);
     click(DID_OK);
     EXPECT_EQ(run(), 0);
     EXPECT_TRUE(fe.saw("checked 1056 1061 1064 1065 1068"));
@@ -192,11 +234,11 @@ TEST_F(DcbFlagsTest, FailedQueryDecodesTheHeldByte) {
 TEST_F(DcbFlagsTest, ChangeInOneDialogShowsInTheNextOpeningOfEveryDcbDialog) {
     openPort(1);
     openMember(kFlags2);
-    click(1129);
-    click(1112);
+    click(IDC_DCB2_RXMODE_FULLDUPLEX);
+    click(IDC_DCB2_TXFLOW_ENABLE);
     click(DID_OK);
     openMember(kFlags1);
-    click(1061);
+    click(IDC_DCB1_CTS_ENABLE);
     click(DID_CANCEL);
     openMember(kFlags3);
     key({qpm::res::VirtualKey::Esc, qpm::res::kNoModifier}, "Esc");

@@ -25,9 +25,12 @@ struct Member {
     std::size_t sentLength;
 };
 
-const Member kTimeouts = {1071, 950, 951, 952, 12};
-const Member kReplace = {1075, 1200, 1205, 1202, 12};
-const Member kXonXoff = {1076, 1250, 1251, 1252, 11};
+const Member kTimeouts = {IDM_DCB_RDWR_TIMEOUT, IDD_DCBRDWRTIMEOUT, IDC_TMO_WRITE, IDC_TMO_READ,
+                          12};
+const Member kReplace = {IDM_DCB_ERRBRK_REPLACE, IDD_DCBERRBRKREPLACE, IDC_REPL_ERROR,
+                         IDC_REPL_BREAK, 12};
+const Member kXonXoff = {IDM_DCB_XONXOFF_CHAR, IDD_DCBXONXOFFCHAR, IDC_XONXOFF_XON,
+                         IDC_XONXOFF_XOFF, 11};
 
 // Every byte differs: write timeout 1234h, read timeout 5678h, flags 01 40 D2, error FE,
 // break 00, XON 11, XOFF 13, filler 5A.
@@ -58,8 +61,8 @@ TEST_F(DcbNumbersTest, FieldsShowTheQueriedValuesUnsigned) {
     extremes[9] = 0xFF;               // XON 255
     extremes[10] = 0x80;              // XOFF 128
     const Case cases[] = {
-        {&kTimeouts, kQueried, "4660", "22136", 5, 951},
-        {&kTimeouts, extremes, "65535", "0", 5, 951},
+        {&kTimeouts, kQueried, "4660", "22136", 5, IDC_TMO_WRITE},
+        {&kTimeouts, extremes, "65535", "0", 5, IDC_TMO_WRITE},
         {&kReplace, kQueried, "254", "0", 3, DID_CANCEL},
         {&kReplace, extremes, "0", "255", 3, DID_CANCEL},
         {&kXonXoff, kQueried, "17", "19", 3, DID_OK},
@@ -200,18 +203,18 @@ TEST_F(DcbNumbersTest, FailedQueryShowsTheStorageAndFailedSetKeepsTheDialogOpen)
 TEST_F(DcbNumbersTest, StoredValuesAreWhatTheNextOpeningShows) {
     openPort(3);
     openMember(kTimeouts);
-    type(951, "100");
-    type(952, "65535");
+    type(IDC_TMO_WRITE, "100");
+    type(IDC_TMO_READ, "65535");
     click(DID_OK);
     openMember(kXonXoff);
-    type(1251, "1");
-    type(1252, "2");
+    type(IDC_XONXOFF_XON, "1");
+    type(IDC_XONXOFF_XOFF, "2");
     click(DID_OK);
     openMember(kReplace);
-    type(1205, "63");
+    type(IDC_REPL_ERROR, "63");
     click(DID_CANCEL);
     openMember(kTimeouts);
-    entries({951, 952});
+    entries({IDC_TMO_WRITE, IDC_TMO_READ});
     key({qpm::res::VirtualKey::Esc, qpm::res::kNoModifier}, "Esc");
     EXPECT_EQ(run(), 0);
     EXPECT_THAT(requests("53h"),

@@ -14,8 +14,11 @@ namespace {
 
 using ::testing::ElementsAre;
 
-const std::vector<std::uint16_t> kButtons = {1036, 1037, 1038, 1039, 1040, 1041, 1042,
-                                             1043, 1016, 1017, 1018, 1035, 1026, 1027};
+const std::vector<std::uint16_t> kButtons = {
+    IDC_EMP_SUPPORTED_YES, IDC_EMP_SUPPORTED_NO, IDC_EMP_RXDMA_YES,   IDC_EMP_RXDMA_NO,
+    IDC_EMP_TXDMA_YES,     IDC_EMP_TXDMA_NO,     IDC_EMP_ENABLED_YES, IDC_EMP_ENABLED_NO,
+    IDC_EMP_RX_DISABLE,    IDC_EMP_RX_ENABLE,    IDC_EMP_RX_DEDICATE, IDC_EMP_TX_DISABLE,
+    IDC_EMP_TX_ENABLE,     IDC_EMP_TX_DEDICATE};
 
 class EnhancedModeTest : public progtest::QueryDialogTest {
   protected:
@@ -29,9 +32,9 @@ TEST_F(EnhancedModeTest, ChoicesReachTheDriverAndComeBackWithItsReports) {
     openEnhanced();
     marks(kButtons);
     lookAtFocus();
-    click(1042);
-    click(1018);
-    click(1026);
+    click(IDC_EMP_ENABLED_YES);
+    click(IDC_EMP_RX_DEDICATE);
+    click(IDC_EMP_TX_ENABLE);
     click(DID_OK);
     openEnhanced();
     marks(kButtons);
@@ -71,9 +74,13 @@ TEST_F(EnhancedModeTest, FlagsDecideTheButtonsAndOnlyTheOperatorsBitsChange) {
         {0xFD, {1042}, "checked 1036 1038 1040 1042", "ffa5b4c3d2e1f00f"},
         {0x0C, {1018}, "checked 1037 1039 1041 1043 1018 1035", "08a5b4c3d2e1f00f"},
         {0x34, {1016, 1027}, "checked 1037 1039 1041 1043 1016 1027", "20a5b4c3d2e1f00f"},
-        {0x3E, {1043, 1016, 1035}, "checked 1037 1039 1041 1043 1016 1035", "00a5b4c3d2e1f00f"},
+        {0x3E,
+         {IDC_EMP_ENABLED_NO, IDC_EMP_RX_DISABLE, IDC_EMP_TX_DISABLE},
+         "checked 1037 1039 1041 1043 1016 1035",
+         "00a5b4c3d2e1f00f"},
         {0xC1,
-         {1037, 1039, 1041, 1017, 1027},
+         {IDC_EMP_SUPPORTED_NO, IDC_EMP_RXDMA_NO, IDC_EMP_TXDMA_NO, IDC_EMP_RX_ENABLE,
+          IDC_EMP_TX_DEDICATE},
          "checked 1036 1038 1040 1043 1017 1027",
          "e5a5b4c3d2e1f00f"},
         {0x3F, {1036, 1037}, "checked 1036 1039 1041 1042", "3fa5b4c3d2e1f00f"},
@@ -128,10 +135,10 @@ TEST_F(EnhancedModeTest, FailuresAreReportedAndOkStillCloses) {
 TEST_F(EnhancedModeTest, CancelAndEscSendNothing) {
     openPort(3);
     openEnhanced();
-    click(1042);
+    click(IDC_EMP_ENABLED_YES);
     click(DID_CANCEL);
     openEnhanced();
-    click(1017);
+    click(IDC_EMP_RX_ENABLE);
     key({qpm::res::VirtualKey::Esc, qpm::res::kNoModifier}, "Esc");
     EXPECT_EQ(run(), 0);
     EXPECT_THAT(requests("54h"), ElementsAre());

@@ -15,7 +15,8 @@ namespace {
 
 using ::testing::ElementsAre;
 
-const std::vector<std::uint16_t> kFields = {306, 305, 317, 309, 310, 311};
+const std::vector<std::uint16_t> kFields = {IDC_EBR_RATE,     IDC_EBR_FRACTION, IDC_EBR_MINIMUM,
+                                            IDC_EBR_FRACTMIN, IDC_EBR_MAXIMUM,  IDC_EBR_FRACTMAX};
 
 class ExtBitRateTest : public progtest::LineDialogTest {
   protected:
@@ -29,9 +30,9 @@ TEST_F(ExtBitRateTest, ShowsTheQueryAndSendsItBackUnchanged) {
     lookAtFocus();
     during([this] {
         for (const std::uint16_t id : kFields) {
-            const bool rate = id == 306 || id == 317 || id == 310;
+            const bool rate = id == IDC_EBR_RATE || id == IDC_EBR_MINIMUM || id == IDC_EBR_MAXIMUM;
             EXPECT_EQ(control(id).textLimit, rate ? 6 : 3) << id;
-            EXPECT_EQ(control(id).readOnly, id != 306 && id != 305) << id;
+            EXPECT_EQ(control(id).readOnly, id != IDC_EBR_RATE && id != IDC_EBR_FRACTION) << id;
         }
     });
     click(DID_OK);
@@ -54,11 +55,11 @@ TEST_F(ExtBitRateTest, RefusedRateKeepsTheDialogOpenForAnotherTry) {
     type(IDC_EBR_RATE, "19200");
     type(IDC_EBR_FRACTION, "300");
     click(DID_OK);
-    entries({306, 305});
+    entries({IDC_EBR_RATE, IDC_EBR_FRACTION});
     type(IDC_EBR_FRACTION, "128");
     click(DID_OK);
     openExtBitRate();
-    entries({306, 305});
+    entries({IDC_EBR_RATE, IDC_EBR_FRACTION});
     click(DID_CANCEL);
     EXPECT_EQ(run(), 0);
     const std::string refused = "ioctl COM1 43h parm=004b2c010a00000000e10000 data=- rc=87";
@@ -119,7 +120,8 @@ TEST_F(ExtBitRateTest, TypedTextsDecideTheFirstFourBytes) {
         openExtBitRate();
         during([] {
             // The read-only fields take no typing.
-            for (const std::uint16_t id : {317, 309, 310, 311}) {
+            for (const std::uint16_t id :
+                 {IDC_EBR_MINIMUM, IDC_EBR_FRACTMIN, IDC_EBR_MAXIMUM, IDC_EBR_FRACTMAX}) {
                 EXPECT_EQ(qpm::win::gestures::typeChar(id, '9'), qpm::win::GestureResult::kOk);
             }
         });
@@ -129,7 +131,7 @@ TEST_F(ExtBitRateTest, TypedTextsDecideTheFirstFourBytes) {
         if (c.fraction != nullptr) {
             type(IDC_EBR_FRACTION, c.fraction);
         }
-        entries({317, 309, 310, 311});
+        entries({IDC_EBR_MINIMUM, IDC_EBR_FRACTMIN, IDC_EBR_MAXIMUM, IDC_EBR_FRACTMAX});
         click(DID_OK);
         EXPECT_EQ(run(), 0);
         const std::vector<std::string> opening = {"entry 317 \"10\"", "entry 309 \"5\"",

@@ -134,8 +134,8 @@ TEST_F(FlowCtlTest, ConfirmationsReportFailuresAndCloseAndCancelSendsNothing) {
         std::uint8_t function;
         const char* fn;
     };
-    for (const Case c : {Case{IDM_BEHAVE_XOFF_RECEIVED, 450, 0x47, "47h"},
-                         Case{IDM_BEHAVE_XON_RECEIVED, 500, 0x48, "48h"}}) {
+    for (const Case c : {Case{IDM_BEHAVE_XOFF_RECEIVED, IDD_BEHAVEXOFF, 0x47, "47h"},
+                         Case{IDM_BEHAVE_XON_RECEIVED, IDD_BEHAVEXON, 0x48, "48h"}}) {
         SCOPED_TRACE(c.fn);
         fresh();
         auto driver = progtest::installFakeDriver(4);

@@ -26,10 +26,28 @@ struct Command {
 
 // Every device command and its dialog.
 constexpr Command kDeviceCommands[] = {
-    {1011, 150},  {1012, 250},  {1013, 300},  {1014, 350},  {1015, 1300}, {1021, 400},
-    {1022, 450},  {1023, 500},  {1031, 550},  {1032, 600},  {1040, 650},  {1051, 750},
-    {1052, 800},  {1053, 850},  {1054, 900},  {1060, 1000}, {1071, 950},  {1072, 1050},
-    {1073, 1100}, {1074, 1150}, {1075, 1200}, {1076, 1250},
+    {IDM_SET_BIT_RATE, IDD_SETBITRATE},
+    {IDM_SET_LINE_BITS, IDD_SETLINEBITS},
+    {IDM_SET_EXT_BIT_RATE, IDD_SETEXTBITRATE},
+    {IDM_SET_MODEM_CTL_SIGS, IDD_SETMODCTLSIGS},
+    {IDM_QRY_MODEM_INP_SIGS, IDD_QRYMODINPSIGS},
+    {IDM_XMT_BYTE_IMMEDIATE, IDD_XMTBYTEIMMED},
+    {IDM_BEHAVE_XOFF_RECEIVED, IDD_BEHAVEXOFF},
+    {IDM_BEHAVE_XON_RECEIVED, IDD_BEHAVEXON},
+    {IDM_SET_BREAK_OFF, IDD_SETBRKOFF},
+    {IDM_SET_BREAK_ON, IDD_SETBRKON},
+    {IDM_IO_QUEUE_MANAGEMENT, IDD_QRYIOMANAG},
+    {IDM_QRY_COMM_STATUS, IDD_QRYCOMMSTS},
+    {IDM_QRY_XMT_DATA_STATUS, IDD_QRYXMTDATASTS},
+    {IDM_QRY_COMM_ERROR, IDD_QRYCOMMERR},
+    {IDM_QRY_COMM_EVENT, IDD_QRYCOMMEVT},
+    {IDM_ENHANCED_MODE_PARAMS, IDD_ENHMODEPARAMS},
+    {IDM_DCB_RDWR_TIMEOUT, IDD_DCBRDWRTIMEOUT},
+    {IDM_DCB_FLAGS1, IDD_DCBFLAGS1},
+    {IDM_DCB_FLAGS2, IDD_DCBFLAGS2},
+    {IDM_DCB_FLAGS3, IDD_DCBFLAGS3},
+    {IDM_DCB_ERRBRK_REPLACE, IDD_DCBERRBRKREPLACE},
+    {IDM_DCB_XONXOFF_CHAR, IDD_DCBXONXOFFCHAR},
 };
 
 bool templateExists(USHORT dialog) {
@@ -70,7 +88,8 @@ TEST_F(MainCommandTest, PortSelectionAlwaysOpensItsDialog) {
 }
 
 TEST_F(MainCommandTest, SubmenusAndAcceleratorsOpenNothing) {
-    for (const USHORT id : {1010, 1020, 1030, 1050, 1070}) {
+    for (const USHORT id : {IDM_LINE_CHARACTERISTICS, IDM_MANUAL_FLOW_CONTROL, IDM_BREAK_PROCESSING,
+                            IDM_POLLED_EVENTS, IDM_DEVICE_CONTROL_BLOCK}) {
         menu(id);
     }
     using qpm::res::VirtualKey;
@@ -79,7 +98,7 @@ TEST_F(MainCommandTest, SubmenusAndAcceleratorsOpenNothing) {
     key({VirtualKey::Delete, qpm::res::kShift}, "Shift+Delete");
     during([] {
         // What the accelerators send, and ids no row has.
-        for (const USHORT id : {1070, 0, 1, 1001, 9999}) {
+        for (const USHORT id : {IDM_DEVICE_CONTROL_BLOCK, 0, 1, 1001, 9999}) {
             MainCommand(MPFROMSHORT(id), MPVOID);
         }
     });

@@ -14,8 +14,10 @@ namespace {
 
 using ::testing::ElementsAre;
 
-const std::vector<std::uint16_t> kAllButtons = {252, 253, 254, 255, 256, 257,
-                                                258, 259, 260, 261, 262, 263};
+const std::vector<std::uint16_t> kAllButtons = {
+    IDC_LB_DATABITS5,     IDC_LB_DATABITS5 + 1, IDC_LB_DATABITS5 + 2, IDC_LB_DATABITS5 + 3,
+    IDC_LB_PARITY_NO,     IDC_LB_PARITY_NO + 1, IDC_LB_PARITY_NO + 2, IDC_LB_PARITY_NO + 3,
+    IDC_LB_PARITY_NO + 4, IDC_LB_STOPBITS1,     IDC_LB_STOPBITS1 + 1, IDC_LB_STOPBITS1 + 2};
 
 class LineBitsTest : public progtest::LineDialogTest {
   protected:
@@ -31,9 +33,9 @@ TEST_F(LineBitsTest, ShowsTheLineAndSendsTheChoiceBack) {
     lookAtFocus();
     click(DID_OK);
     openLineBits();
-    click(254);
-    click(258);
-    click(263);
+    click(IDC_LB_DATABITS5 + 2);
+    click(IDC_LB_PARITY_NO + 2);
+    click(IDC_LB_STOPBITS1 + 2);
     marks(kAllButtons);
     click(DID_OK);
     openLineBits();
@@ -137,7 +139,7 @@ TEST_F(LineBitsTest, FailedQueryThatFillsNothingShowsWhatTheStorageHeld) {
 TEST_F(LineBitsTest, CancelAndEscSendNothing) {
     openPort(1);
     openLineBits();
-    click(254);
+    click(IDC_LB_DATABITS5 + 2);
     click(DID_CANCEL);
     openLineBits();
     key({qpm::res::VirtualKey::Esc, qpm::res::kNoModifier}, "Esc");

@@ -30,38 +30,53 @@ struct Member {
     std::vector<Row> rows;
 };
 
-const Member kCommStatus = {1051,
-                            750,
+const Member kCommStatus = {IDM_QRY_COMM_STATUS,
+                            IDD_QRYCOMMSTS,
                             "Query COM Status 64h",
                             0x64,
                             1,
-                            {{755, 756},
-                             {757, 758},
-                             {759, 760},
-                             {761, 762},
-                             {763, 764},
-                             {765, 766},
-                             {767, 768},
-                             {769, 770}}};
-const Member kXmtStatus = {
-    1052, 800, "Query Transmit Data Status 65h",
-    0x65, 1,   {{805, 806}, {807, 808}, {809, 810}, {811, 812}, {813, 814}, {815, 816}}};
-const Member kCommError = {1053, 850, "Query COM Error 6Dh",
-                           0x6D, 2,   {{851, 852}, {853, 854}, {855, 856}, {857, 858}}};
-const Member kCommEvent = {1054,
-                           900,
+                            {{IDC_CST_B0_TRUE, IDC_CST_B0_FALSE},
+                             {IDC_CST_B1_TRUE, IDC_CST_B1_FALSE},
+                             {IDC_CST_B2_TRUE, IDC_CST_B2_FALSE},
+                             {IDC_CST_B3_TRUE, IDC_CST_B3_FALSE},
+                             {IDC_CST_B4_TRUE, IDC_CST_B4_FALSE},
+                             {IDC_CST_B5_TRUE, IDC_CST_B5_FALSE},
+                             {IDC_CST_B6_TRUE, IDC_CST_B6_FALSE},
+                             {IDC_CST_B7_TRUE, IDC_CST_B7_FALSE}}};
+const Member kXmtStatus = {IDM_QRY_XMT_DATA_STATUS,
+                           IDD_QRYXMTDATASTS,
+                           "Query Transmit Data Status 65h",
+                           0x65,
+                           1,
+                           {{IDC_XST_B0_TRUE, IDC_XST_B0_FALSE},
+                            {IDC_XST_B1_TRUE, IDC_XST_B1_FALSE},
+                            {IDC_XST_B2_TRUE, IDC_XST_B2_FALSE},
+                            {IDC_XST_B3_TRUE, IDC_XST_B3_FALSE},
+                            {IDC_XST_B4_TRUE, IDC_XST_B4_FALSE},
+                            {IDC_XST_B5_TRUE, IDC_XST_B5_FALSE}}};
+const Member kCommError = {IDM_QRY_COMM_ERROR,
+                           IDD_QRYCOMMERR,
+                           "Query COM Error 6Dh",
+                           0x6D,
+                           2,
+                           {{IDC_CER_B0_TRUE, IDC_CER_B0_FALSE},
+                            {IDC_CER_B1_TRUE, IDC_CER_B1_FALSE},
+                            {IDC_CER_B2_TRUE, IDC_CER_B2_FALSE},
+                            {IDC_CER_B3_TRUE, IDC_CER_B3_FALSE}}};
+const Member kCommEvent = {IDM_QRY_COMM_EVENT,
+                           IDD_QRYCOMMEVT,
                            "Query COM Event Info 72h",
                            0x72,
                            2,
-                           {{901, 902},
-                            {903, 904},
-                            {923, 906},
-                            {905, 908},
-                            {909, 910},
-                            {911, 912},
-                            {913, 914},
-                            {915, 916},
-                            {917, 918}}};
+                           {{IDC_CEV_B0_SET, IDC_CEV_B0_NOTSET},
+                            {IDC_CEV_B1_SET, IDC_CEV_B1_NOTSET},
+                            {IDC_CEV_B2_SET, IDC_CEV_B2_NOTSET},
+                            {IDC_CEV_B3_SET, IDC_CEV_B3_NOTSET},
+                            {IDC_CEV_B4_SET, IDC_CEV_B4_NOTSET},
+                            {IDC_CEV_B5_SET, IDC_CEV_B5_NOTSET},
+                            {IDC_CEV_B6_SET, IDC_CEV_B6_NOTSET},
+                            {IDC_CEV_B7_SET, IDC_CEV_B7_NOTSET},
+                            {IDC_CEV_B8_SET, IDC_CEV_B8_NOTSET}}};
 
 // "checked ..." as marks() records it: for each row in template order, the radio its bit
 // selects.
@@ -212,8 +227,8 @@ TEST_F(PolledEventTest, ClicksChangeNoMarkAndOkOrEscClose) {
     marks(radios(kCommStatus));
     click(DID_OK);
     openMember(kCommEvent);
-    click(923);
-    marks({923, 906});
+    click(IDC_CEV_B2_SET);
+    marks({IDC_CEV_B2_SET, IDC_CEV_B2_NOTSET});
     key({qpm::res::VirtualKey::Esc, qpm::res::kNoModifier}, "Esc");
     EXPECT_EQ(run(), 0);
     EXPECT_TRUE(fe.saw(expectedMarks(kCommStatus, 0)));

@@ -13,7 +13,9 @@ namespace {
 
 using ::testing::ElementsAre;
 
-const std::vector<std::uint16_t> kMarks = {1301, 1302, 1303, 1304, 1305, 1306, 1307, 1308};
+const std::vector<std::uint16_t> kMarks = {IDC_MIS_CTS_ON,  IDC_MIS_CTS_OFF, IDC_MIS_DSR_ON,
+                                           IDC_MIS_DSR_OFF, IDC_MIS_RI_ON,   IDC_MIS_RI_OFF,
+                                           IDC_MIS_DCD_ON,  IDC_MIS_DCD_OFF};
 
 class ModInpSigsTest : public progtest::LineDialogTest {
   protected:
@@ -43,8 +45,8 @@ TEST_F(ModInpSigsTest, MarksFollowBitsFourToSeven) {
         openModInpSigs();
         marks(kMarks);
         lookAtFocus();
-        click(1302); // a click on a mark changes nothing
-        click(1301);
+        click(IDC_MIS_CTS_OFF); // a click on a mark changes nothing
+        click(IDC_MIS_CTS_ON);
         marks(kMarks);
         click(DID_OK);
         EXPECT_EQ(run(), 0);

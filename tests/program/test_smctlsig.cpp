@@ -31,8 +31,9 @@ TEST_F(ModCtlSigsTest, EachActionSwitchesThePortsOutputsAndThePeerSeesThem) {
         const char* peer;    // 67h of COM2
     };
     const Case cases[] = {
-        {356, "00fc", "00", "00"}, {351, "01ff", "01", "a0"}, {353, "02ff", "03", "b0"},
-        {354, "00fd", "01", "a0"}, {352, "00fe", "00", "00"}, {355, "03ff", "03", "b0"},
+        {IDC_MCS_SET_DTR + 5, "00fc", "00", "00"}, {IDC_MCS_SET_DTR, "01ff", "01", "a0"},
+        {IDC_MCS_SET_DTR + 2, "02ff", "03", "b0"}, {IDC_MCS_SET_DTR + 3, "00fd", "01", "a0"},
+        {IDC_MCS_SET_DTR + 1, "00fe", "00", "00"}, {IDC_MCS_SET_DTR + 4, "03ff", "03", "b0"},
     };
     openPort(1);
     openModCtlSigs();
@@ -70,7 +71,7 @@ TEST_F(ModCtlSigsTest, BothIssuesCarryTheSelectedMasks) {
     driver->answers[0x46] = {{0, {0x00, 0xFE}}};
     openPort(4);
     openModCtlSigs();
-    click(351);
+    click(IDC_MCS_SET_DTR);
     click(IDC_MCS_DOIT);
     click(IDC_MCS_DOIT);
     EXPECT_EQ(run(), 0);
@@ -120,12 +121,12 @@ TEST_F(ModCtlSigsTest, RefusalsAndFailuresKeepTheDialogOpen) {
     openPort(4);
     openModCtlSigs();
     click(IDC_MCS_DOIT);
-    click(354);
+    click(IDC_MCS_SET_DTR + 3);
     click(IDC_MCS_DOIT);
     click(IDC_MCS_DOIT);
     click(DID_OK);
     openModCtlSigs();
-    click(355);
+    click(IDC_MCS_SET_DTR + 4);
     key({qpm::res::VirtualKey::Esc, qpm::res::kNoModifier}, "Esc");
     EXPECT_EQ(run(), 0);
     EXPECT_THAT(eventsFrom("> click 370"),

@@ -1,4 +1,4 @@
-#include "depfile.h"
+#include "rc/depfile.h"
 
 #include <gtest/gtest.h>
 

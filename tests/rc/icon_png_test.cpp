@@ -1,9 +1,9 @@
 // The icon theme's pictures: the PNG encoding (read back by a small stored-block reader here),
 // and the choice and scaling of the icon image they are made from.
-#include "icon_export.h"
 #include "memory_files.h"
-#include "parser.h"
-#include "png.h"
+#include "rc/icon_export.h"
+#include "rc/parser.h"
+#include "rc/png.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Scripts and images held in memory, so a test states a whole small project in one place.
 #pragma once
 
-#include "source_files.h"
+#include "rc/source_files.h"
 
 #include <map>
 #include <string>

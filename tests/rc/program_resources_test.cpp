@@ -1,6 +1,10 @@
-// The program's own resources/quorvel.rc as the build compiled it.
+// The program's own resources/quorvel.rc as the build compiled it, checked by the names the
+// program's headers give its ids.
+#include "ioctldlg.h"
 #include "qpm/pmwin.h"
 #include "win/resources.h"
+#include "wnd_mids.h"
+#include "wnd_sids.h"
 
 #include <gtest/gtest.h>
 
@@ -20,40 +24,42 @@ struct BarItem {
 
 TEST(ProgramResources, MenuOneHasTheEightBarItemsAndTheirSubmenus) {
     const std::vector<BarItem> expected = {
-        {1000, "~Port Selection", {}},
-        {1010,
+        {IDM_PORT_SELECTION, "~Port Selection", {}},
+        {IDM_LINE_CHARACTERISTICS,
          "~Line Characteristics",
-         {{1011, "Set Bit Rate"},
-          {1012, "Set Stop, Parity, Data Bits"},
-          {1013, "Set Extended Bit Rate"},
-          {1014, "Set Modem Control Signals"},
-          {1015, "Query Modem Input Signals"}}},
-        {1020,
+         {{IDM_SET_BIT_RATE, "Set Bit Rate"},
+          {IDM_SET_LINE_BITS, "Set Stop, Parity, Data Bits"},
+          {IDM_SET_EXT_BIT_RATE, "Set Extended Bit Rate"},
+          {IDM_SET_MODEM_CTL_SIGS, "Set Modem Control Signals"},
+          {IDM_QRY_MODEM_INP_SIGS, "Query Modem Input Signals"}}},
+        {IDM_MANUAL_FLOW_CONTROL,
          "~Manual Flow Control Processing",
-         {{1021, "Transmit Byte Immediate"},
-          {1022, "Behave as if XOFF Received"},
-          {1023, "Behave as if XON Received"}}},
-        {1030, "~Break Processing", {{1031, "Set Break OFF"}, {1032, "Set Break ON"}}},
-        {1040, "~Device Driver I/O Query Management", {}},
-        {1050,
+         {{IDM_XMT_BYTE_IMMEDIATE, "Transmit Byte Immediate"},
+          {IDM_BEHAVE_XOFF_RECEIVED, "Behave as if XOFF Received"},
+          {IDM_BEHAVE_XON_RECEIVED, "Behave as if XON Received"}}},
+        {IDM_BREAK_PROCESSING,
+         "~Break Processing",
+         {{IDM_SET_BREAK_OFF, "Set Break OFF"}, {IDM_SET_BREAK_ON, "Set Break ON"}}},
+        {IDM_IO_QUEUE_MANAGEMENT, "~Device Driver I/O Query Management", {}},
+        {IDM_POLLED_EVENTS,
          "~Polled Events",
-         {{1051, "Query Comm Status"},
-          {1052, "Query Transmit Data Status"},
-          {1053, "Query Comm Error"},
-          {1054, "Query Comm Event Info"}}},
-        {1060, "~Enhanced Mode Paramater", {}},
-        {1070,
+         {{IDM_QRY_COMM_STATUS, "Query Comm Status"},
+          {IDM_QRY_XMT_DATA_STATUS, "Query Transmit Data Status"},
+          {IDM_QRY_COMM_ERROR, "Query Comm Error"},
+          {IDM_QRY_COMM_EVENT, "Query Comm Event Info"}}},
+        {IDM_ENHANCED_MODE_PARAMS, "~Enhanced Mode Paramater", {}},
+        {IDM_DEVICE_CONTROL_BLOCK,
          "~Device Control Block",
-         {{1071, "Read/Write Timeout"},
-          {1072, "FLAGS1"},
-          {1073, "FLAGS2"},
-          {1074, "FLAGS3"},
-          {1075, "Error/Break Replace"},
-          {1076, "Xon/Xoff Char"}}},
+         {{IDM_DCB_RDWR_TIMEOUT, "Read/Write Timeout"},
+          {IDM_DCB_FLAGS1, "FLAGS1"},
+          {IDM_DCB_FLAGS2, "FLAGS2"},
+          {IDM_DCB_FLAGS3, "FLAGS3"},
+          {IDM_DCB_ERRBRK_REPLACE, "Error/Break Replace"},
+          {IDM_DCB_XONXOFF_CHAR, "Xon/Xoff Char"}}},
     };
     const auto& menus = QvProgramResources().menus;
     ASSERT_EQ(menus.size(), 1u);
-    EXPECT_EQ(menus[0].id, 1);
+    EXPECT_EQ(menus[0].id, ID_MAINWND);
     const auto& bar = menus[0].items;
     ASSERT_EQ(bar.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -73,14 +79,14 @@ TEST(ProgramResources, MenuOneHasTheEightBarItemsAndTheirSubmenus) {
 TEST(ProgramResources, StringOneAndMessagesOneToFive) {
     const auto& bundle = QvProgramResources();
     ASSERT_EQ(bundle.strings.size(), 1u);
-    EXPECT_EQ(bundle.strings[0].id, 1);
+    EXPECT_EQ(bundle.strings[0].id, IDS_CLIENT_CLASS);
     EXPECT_EQ(bundle.strings[0].text, "IOCTL Commands for Serial Device Control");
     const char* messages[] = {"Initalization failed.", "Message Box Test Message",
                               "Cannot load Exit List processor.", "Failed to create Dlg Box Flags1",
                               "No Comm Port has been selected"};
     ASSERT_EQ(bundle.messages.size(), 5u);
     for (std::size_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(bundle.messages[i].id, i + 1);
+        EXPECT_EQ(bundle.messages[i].id, IDMSG_INIT_FAILED + i);
         EXPECT_EQ(bundle.messages[i].text, messages[i]);
     }
 }
@@ -88,12 +94,12 @@ TEST(ProgramResources, StringOneAndMessagesOneToFive) {
 TEST(ProgramResources, AcceleratorTableOneSendsTheDeviceControlBlockCommand) {
     const auto& tables = QvProgramResources().acceleratorTables;
     ASSERT_EQ(tables.size(), 1u);
-    EXPECT_EQ(tables[0].id, 1);
+    EXPECT_EQ(tables[0].id, ID_MAINWND);
     using qpm::res::VirtualKey;
     const qpm::res::Accelerator expected[] = {
-        {VirtualKey::F3, qpm::res::kNoModifier, 1070},
-        {VirtualKey::Backspace, qpm::res::kAlt, 1070},
-        {VirtualKey::Delete, qpm::res::kShift, 1070},
+        {VirtualKey::F3, qpm::res::kNoModifier, IDM_DEVICE_CONTROL_BLOCK},
+        {VirtualKey::Backspace, qpm::res::kAlt, IDM_DEVICE_CONTROL_BLOCK},
+        {VirtualKey::Delete, qpm::res::kShift, IDM_DEVICE_CONTROL_BLOCK},
     };
     ASSERT_EQ(tables[0].entries.size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -106,7 +112,7 @@ TEST(ProgramResources, AcceleratorTableOneSendsTheDeviceControlBlockCommand) {
 TEST(ProgramResources, IconOneHasFiveImagesWithinTheirColourDepth) {
     const auto& icons = QvProgramResources().icons;
     ASSERT_EQ(icons.size(), 1u);
-    EXPECT_EQ(icons[0].id, 1);
+    EXPECT_EQ(icons[0].id, ID_MAINWND);
     const std::set<std::tuple<int, int, int>> expected = {
         {32, 32, 16}, {40, 40, 16}, {16, 16, 2}, {20, 20, 2}, {32, 32, 2}};
     std::set<std::tuple<int, int, int>> found;
@@ -149,13 +155,13 @@ void expectInside(const qpm::res::DialogTemplate& dialog) {
 }
 
 TEST(ProgramResources, PortSelectionDialogIsOneTabbedRadioGroupAndTwoButtons) {
-    const auto* comsel = dialog(100);
+    const auto* comsel = dialog(IDD_COMSEL);
     ASSERT_NE(comsel, nullptr);
     EXPECT_EQ(comsel->title, "Comm Selection");
     EXPECT_EQ(comsel->frameFlags, FCF_TITLEBAR | FCF_SYSMENU);
-    const std::pair<std::uint16_t, const char*> order[] = {{101, "  COM1"}, {102, "  COM2"},
-                                                           {103, "  COM3"}, {104, "  COM4"},
-                                                           {2, "CANCEL"},   {1, "OK"}};
+    const std::pair<std::uint16_t, const char*> order[] = {
+        {IDC_COM1, "  COM1"}, {IDC_COM2, "  COM2"},   {IDC_COM3, "  COM3"},
+        {IDC_COM4, "  COM4"}, {DID_CANCEL, "CANCEL"}, {DID_OK, "OK"}};
     ASSERT_EQ(comsel->controls.size(), std::size(order));
     for (std::size_t i = 0; i < std::size(order); ++i) {
         const auto& control = comsel->controls[i];
@@ -169,26 +175,26 @@ TEST(ProgramResources, PortSelectionDialogIsOneTabbedRadioGroupAndTwoButtons) {
             EXPECT_EQ(control.style & 0xF, BS_AUTORADIOBUTTON);
             EXPECT_EQ((control.style & WS_GROUP) != 0, i == 0);
         }
-        EXPECT_EQ((control.style & BS_DEFAULT) != 0, control.id == 1 && !radio);
+        EXPECT_EQ((control.style & BS_DEFAULT) != 0, control.id == DID_OK && !radio);
     }
     expectInside(*comsel);
 }
 
 TEST(ProgramResources, BitRateDialogHasReadOnlyMasterSpinBetweenOkAndCancel) {
-    const auto* bitrate = dialog(150);
+    const auto* bitrate = dialog(IDD_SETBITRATE);
     ASSERT_NE(bitrate, nullptr);
     EXPECT_EQ(bitrate->title, "Set Bit Rate 41h/61h");
     ASSERT_EQ(bitrate->controls.size(), 3u);
     const auto& ok = bitrate->controls[0];
     const auto& spin = bitrate->controls[1];
     const auto& cancel = bitrate->controls[2];
-    EXPECT_EQ(ok.id, 1);
+    EXPECT_EQ(ok.id, DID_OK);
     EXPECT_EQ(ok.text, "OK");
     EXPECT_NE(ok.style & BS_DEFAULT, 0u);
-    EXPECT_EQ(spin.id, 151);
+    EXPECT_EQ(spin.id, IDC_BITRATE_SPIN);
     EXPECT_EQ(spin.kind, ControlKind::SpinButton);
     EXPECT_EQ(spin.style & (SPBS_READONLY | SPBS_MASTER), SPBS_READONLY | SPBS_MASTER);
-    EXPECT_EQ(cancel.id, 2);
+    EXPECT_EQ(cancel.id, DID_CANCEL);
     EXPECT_EQ(cancel.text, "CANCEL");
     EXPECT_EQ(cancel.style & BS_DEFAULT, 0u);
     expectInside(*bitrate);

@@ -1,6 +1,6 @@
 // Each malformed script stops the compile at its first fault with "file:line: what is wrong".
 #include "memory_files.h"
-#include "parser.h"
+#include "rc/parser.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +136,42 @@ std::vector<FaultCase> faultCases() {
         {"MissingIncludeFile",
          {{"/p/main.rc", "\nINCLUDE \"dialogs/none.rc\"\n"}},
          "/p/main.rc:2: cannot read included file \"dialogs/none.rc\""},
+        {"UnknownIdName",
+         {{"/p/main.rc", "DIALOG IDD_X \"D\" 0 0 9 9\nEND\n"}},
+         "/p/main.rc:1: unknown name 'IDD_X' where a dialog id belongs (no header read with "
+         "DEFINES defines it)"},
+        {"NameUsedBeforeItsHeader",
+         {{"/p/main.rc", "MENU ID_MAIN\nEND\nDEFINES \"ids.h\"\n"},
+          {"/p/ids.h", "#define ID_MAIN 1\n"}},
+         "/p/main.rc:1: unknown name 'ID_MAIN' where a menu id belongs (no header read with "
+         "DEFINES defines it)"},
+        {"ExpressionDefinesNoName",
+         {{"/p/main.rc", "DEFINES \"ids.h\"\nSTRINGTABLE\nIDS_A \"a\"\nEND\n"},
+          {"/p/ids.h", "#define IDS_A (1 + 1)\n"}},
+         "/p/main.rc:3: unknown name 'IDS_A' where a string id belongs (no header read with "
+         "DEFINES defines it)"},
+        {"EndWhereIdBelongsIsAMissingId",
+         {{"/p/main.rc", "DEFINES \"ids.h\"\nMENU END\n"}, {"/p/ids.h", ""}},
+         "/p/main.rc:2: expected a menu id, found 'END'"},
+        {"MissingHeader",
+         {{"/p/main.rc", "\nDEFINES \"../include/none.h\"\n"}},
+         "/p/main.rc:2: cannot read header \"../include/none.h\""},
+        {"HeaderPathNotQuoted",
+         {{"/p/main.rc", "DEFINES 5\n"}},
+         "/p/main.rc:1: expected the quoted path of a header, found number 5"},
+        {"NameOfTwoValuesInOneHeader",
+         {{"/p/main.rc", "DEFINES \"ids.h\"\n"},
+          {"/p/ids.h", "#define IDD_A 5\n#define IDD_A 5\n#define IDD_A 6\n"}},
+         "/p/ids.h:3: IDD_A defined again as 6 (first as 5 at line 1)"},
+        {"NameOfTwoValuesInTwoHeaders",
+         {{"/p/main.rc", "DEFINES \"a.h\"\nDEFINES \"b.h\"\n"},
+          {"/p/a.h", "#define IDD_A 5\n"},
+          {"/p/b.h", "\n#define IDD_A 0x6\n"}},
+         "/p/b.h:2: IDD_A defined again as 6 (first as 5 at /p/a.h:1)"},
+        {"NameBeyondTheIdRange",
+         {{"/p/main.rc", "DEFINES \"ids.h\"\nICON IDI_BIG\nEND\n"},
+          {"/p/ids.h", "#define IDI_BIG 70000\n"}},
+         "/p/main.rc:2: IDI_BIG is 70000 (/p/ids.h:1), out of range for an icon id (0 to 65535)"},
         {"IncludeCycle",
          {{"/p/main.rc", "INCLUDE \"a/x.rc\"\n"}, {"/p/a/x.rc", "INCLUDE \"../main.rc\"\n"}},
          "/p/a/x.rc:1: INCLUDE \"../main.rc\" includes itself again"},

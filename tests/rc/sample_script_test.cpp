@@ -1,7 +1,7 @@
 // data/sample.rc holds every construct once; the build compiles it as it compiles the program's
 // script, so these checks see the tables exactly as the window services will.
-#include "emit_cpp.h"
-#include "parser.h"
+#include "rc/emit_cpp.h"
+#include "rc/parser.h"
 
 #include "qpm/pmwin.h"
 #include "win/resources.h"

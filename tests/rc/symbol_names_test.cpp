@@ -1,5 +1,5 @@
 // The names --symbol takes: each refused one would make a generated file that does not compile.
-#include "symbol_names.h"
+#include "rc/symbol_names.h"
 
 #include <gtest/gtest.h>
 

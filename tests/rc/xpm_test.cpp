@@ -1,5 +1,5 @@
 // Reading XPM pictures: the colour notations icons are drawn with, and pictures that are broken.
-#include "xpm.h"
+#include "rc/xpm.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // ACCELTABLE id with lines of `KEY chord command`.
-#include "key_names.h"
-#include "parse_context.h"
+#include "rc/key_names.h"
+#include "rc/parse_context.h"
 
 namespace qvrc {
 

@@ -1,4 +1,4 @@
-#include "depfile.h"
+#include "rc/depfile.h"
 
 namespace qvrc {
 

@@ -1,4 +1,4 @@
-#include "dialog_checks.h"
+#include "rc/dialog_checks.h"
 
 #include "qpm/pmwin.h"
 

@@ -1,7 +1,7 @@
 // What a dialog template must satisfy beyond its syntax, checked once the whole template is read.
 #pragma once
 
-#include "parse_context.h"
+#include "rc/parse_context.h"
 
 namespace qvrc {
 

@@ -1,7 +1,7 @@
 // DIALOG id "title" x y cx cy [TITLEBAR] [SYSMENU], then one line per control in template order:
 // KIND id ["text"] x y cx cy [flags...], and END.
-#include "dialog_checks.h"
-#include "parse_context.h"
+#include "rc/dialog_checks.h"
+#include "rc/parse_context.h"
 
 #include "qpm/pmwin.h"
 

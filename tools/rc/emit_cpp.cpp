@@ -1,6 +1,6 @@
-#include "emit_cpp.h"
+#include "rc/emit_cpp.h"
 
-#include "key_names.h"
+#include "rc/key_names.h"
 
 #include <cstdio>
 #include <sstream>

@@ -1,7 +1,7 @@
 // Writing checked resources as a C++ source file of constant tables.
 #pragma once
 
-#include "script.h"
+#include "rc/script.h"
 
 #include <string>
 #include <string_view>

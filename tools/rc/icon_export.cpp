@@ -1,4 +1,4 @@
-#include "icon_export.h"
+#include "rc/icon_export.h"
 
 namespace qvrc {
 namespace {

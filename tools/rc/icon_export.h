@@ -2,7 +2,7 @@
 // program's icon is drawn once, in the resource script, and the theme's files are made from it.
 #pragma once
 
-#include "script.h"
+#include "rc/script.h"
 
 #include <cstdint>
 #include <optional>

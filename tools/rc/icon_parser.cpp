@@ -1,7 +1,7 @@
 // ICON id with lines of `IMAGE "file.xpm" SIZE w h COLOURS n`. The declared size and colour depth
 // say which image of the icon this is; the picture must match them.
-#include "parse_context.h"
-#include "xpm.h"
+#include "rc/parse_context.h"
+#include "rc/xpm.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "key_names.h"
+#include "rc/key_names.h"
 
 #include "win/key_names.h"
 

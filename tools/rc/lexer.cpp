@@ -1,4 +1,4 @@
-#include "lexer.h"
+#include "rc/lexer.h"
 
 #include <charconv>
 
@@ -17,21 +17,6 @@ bool isDigit(char c) {
 // '+' belongs to words so that a key chord such as Alt+Backspace reads as one word.
 bool isWordPart(char c) {
     return isWordStart(c) || isDigit(c) || c == '+';
-}
-
-std::optional<std::uint32_t> parseNumber(std::string_view digits) {
-    int base = 10;
-    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-        base = 16;
-        digits.remove_prefix(2);
-    }
-    std::uint32_t value = 0;
-    const char* last = digits.data() + digits.size();
-    auto [end, ec] = std::from_chars(digits.data(), last, value, base);
-    if (ec != std::errc{} || end != last) {
-        return std::nullopt;
-    }
-    return value;
 }
 
 class Lexer {
@@ -177,6 +162,21 @@ class Lexer {
 };
 
 } // namespace
+
+std::optional<std::uint32_t> parseNumber(std::string_view digits) {
+    int base = 10;
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        base = 16;
+        digits.remove_prefix(2);
+    }
+    std::uint32_t value = 0;
+    const char* last = digits.data() + digits.size();
+    auto [end, ec] = std::from_chars(digits.data(), last, value, base);
+    if (ec != std::errc{} || end != last) {
+        return std::nullopt;
+    }
+    return value;
+}
 
 LexResult tokenize(std::string_view text, const std::string& file) {
     return Lexer{text, file}.run();

@@ -1,7 +1,7 @@
 // Splits the text of one resource script into words, numbers and quoted strings.
 #pragma once
 
-#include "diagnostic.h"
+#include "rc/diagnostic.h"
 
 #include <cstdint>
 #include <optional>
@@ -24,6 +24,9 @@ struct LexResult {
     std::vector<Token> tokens; // always ends with one End token when there is no error
     std::optional<Diagnostic> error;
 };
+
+// A decimal or 0x hexadecimal number of at most 32 bits written alone, or nothing.
+std::optional<std::uint32_t> parseNumber(std::string_view digits);
 
 // `file` only names the source in diagnostics.
 LexResult tokenize(std::string_view text, const std::string& file);

@@ -4,13 +4,13 @@
 // Compiles a resource script into C++ tables, or writes one image of an icon as a PNG picture
 // for the desktop's icon theme. A fault in the script is printed as "file:line: what is wrong"
 // and ends the run with exit status 1; a bad command line with 2.
-#include "depfile.h"
-#include "emit_cpp.h"
-#include "icon_export.h"
-#include "parser.h"
-#include "pending_file.h"
-#include "png.h"
-#include "symbol_names.h"
+#include "rc/depfile.h"
+#include "rc/emit_cpp.h"
+#include "rc/icon_export.h"
+#include "rc/parser.h"
+#include "rc/pending_file.h"
+#include "rc/png.h"
+#include "rc/symbol_names.h"
 
 #include <filesystem>
 #include <iostream>

@@ -1,6 +1,6 @@
 // MENU id with nested `ITEM id "text"` and `SUBMENU id "text" ... END`. A SUBMENU closed at once
 // is an empty submenu: its item carries a submenu yet sends its own id when chosen.
-#include "parse_context.h"
+#include "rc/parse_context.h"
 
 namespace qvrc {
 

@@ -1,4 +1,4 @@
-#include "parse_context.h"
+#include "rc/parse_context.h"
 
 #include <algorithm>
 #include <array>
@@ -10,8 +10,8 @@ namespace qvrc {
 
 namespace {
 
-constexpr std::array<std::string_view, 7> kTopLevelKeywords = {
-    "INCLUDE", "STRINGTABLE", "MESSAGETABLE", "MENU", "ACCELTABLE", "ICON", "DIALOG",
+constexpr std::array<std::string_view, 8> kTopLevelKeywords = {
+    "INCLUDE", "DEFINES", "STRINGTABLE", "MESSAGETABLE", "MENU", "ACCELTABLE", "ICON", "DIALOG",
 };
 
 } // namespace
@@ -83,8 +83,28 @@ bool ParseContext::expectNumber(Cursor& cursor, const char* what, std::uint32_t 
 }
 
 bool ParseContext::expectId(Cursor& cursor, const char* what, std::uint16_t& out) {
+    constexpr std::uint32_t kMaxId = std::numeric_limits<std::uint16_t>::max();
+    const Token& token = cursor.peek();
+    // END or a keyword where an id belongs is a missing id, any other word a name.
+    if (token.kind == TokenKind::Word && token.text != "END" && !isTopLevelKeyword(token.text)) {
+        const auto name = names.find(token.text);
+        if (name == names.end()) {
+            return fail(cursor, token.line,
+                        "unknown name '" + token.text + "' where " + what +
+                            " belongs (no header read with DEFINES defines it)");
+        }
+        if (name->second.value > kMaxId) {
+            return fail(cursor, token.line,
+                        token.text + " is " + std::to_string(name->second.value) + " (" +
+                            name->second.where + "), out of range for " + what + " (0 to " +
+                            std::to_string(kMaxId) + ")");
+        }
+        cursor.next();
+        out = static_cast<std::uint16_t>(name->second.value);
+        return true;
+    }
     std::uint32_t value = 0;
-    if (!expectNumber(cursor, what, std::numeric_limits<std::uint16_t>::max(), value)) {
+    if (!expectNumber(cursor, what, kMaxId, value)) {
         return false;
     }
     out = static_cast<std::uint16_t>(value);

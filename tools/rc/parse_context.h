@@ -2,10 +2,10 @@
 // so far, the files read, the first error, and the small readers every block uses.
 #pragma once
 
-#include "diagnostic.h"
-#include "lexer.h"
-#include "script.h"
-#include "source_files.h"
+#include "rc/diagnostic.h"
+#include "rc/lexer.h"
+#include "rc/script.h"
+#include "rc/source_files.h"
 
 #include <cstdint>
 #include <map>
@@ -75,6 +75,13 @@ class ParseContext {
     IdRegistry iconIds{"icon id"};
     IdRegistry dialogIds{"dialog id"};
 
+    // The names that headers read with DEFINES give ids, and where each was defined.
+    struct Name {
+        std::uint32_t value = 0;
+        std::string where; // "file:line"
+    };
+    std::map<std::string, Name, std::less<>> names;
+
     // Reads a file the script names; records it as a dependency.
     std::optional<std::string> read(const std::string& path);
 
@@ -84,6 +91,7 @@ class ParseContext {
     }
 
     bool expectNumber(Cursor& cursor, const char* what, std::uint32_t max, std::uint32_t& out);
+    // An id is a number or a name that a DEFINES header gave.
     bool expectId(Cursor& cursor, const char* what, std::uint16_t& out);
     bool expectCoordinate(Cursor& cursor, const char* what, std::int16_t& out);
     bool expectString(Cursor& cursor, const char* what, std::string& out);

@@ -1,6 +1,7 @@
-#include "parser.h"
+#include "rc/parser.h"
 
-#include "parse_context.h"
+#include "rc/header_defines.h"
+#include "rc/parse_context.h"
 
 #include <algorithm>
 
@@ -33,6 +34,36 @@ bool parseInclude(ParseContext& context, Cursor& cursor, int line) {
     return parseFile(context, path, *text);
 }
 
+// DEFINES "header.h": the names the header's `#define NAME NUMBER` lines give, for the ids of
+// everything after this line, in this file and in files it includes later.
+bool parseDefines(ParseContext& context, Cursor& cursor, int line) {
+    std::string relative;
+    if (!context.expectString(cursor, "the quoted path of a header", relative)) {
+        return false;
+    }
+    const std::string path = resolveBeside(cursor.file(), relative);
+    std::optional<std::string> text = context.read(path);
+    if (!text) {
+        return context.fail(cursor, line, "cannot read header \"" + relative + "\"");
+    }
+    HeaderDefinesResult header = readHeaderDefines(*text, path);
+    if (header.error) {
+        return context.fail(header.error->file, header.error->line, header.error->message);
+    }
+    for (HeaderDefine& define : header.defines) {
+        std::string where = path + ":" + std::to_string(define.line);
+        const auto [name, added] =
+            context.names.emplace(define.name, ParseContext::Name{define.value, where});
+        if (!added && name->second.value != define.value) {
+            return context.fail(path, define.line,
+                                define.name + " defined again as " + std::to_string(define.value) +
+                                    " (first as " + std::to_string(name->second.value) + " at " +
+                                    name->second.where + ")");
+        }
+    }
+    return true;
+}
+
 bool parseTopLevel(ParseContext& context, Cursor& cursor) {
     while (cursor.peek().kind != TokenKind::End) {
         const Token& token = cursor.next();
@@ -44,6 +75,8 @@ bool parseTopLevel(ParseContext& context, Cursor& cursor) {
         bool ok = false;
         if (token.text == "INCLUDE") {
             ok = parseInclude(context, cursor, line);
+        } else if (token.text == "DEFINES") {
+            ok = parseDefines(context, cursor, line);
         } else if (token.text == "STRINGTABLE") {
             ok = parseStringTable(context, cursor, line, false);
         } else if (token.text == "MESSAGETABLE") {

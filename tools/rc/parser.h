@@ -1,9 +1,9 @@
 // Reading a resource script with everything it includes into checked resources.
 #pragma once
 
-#include "diagnostic.h"
-#include "script.h"
-#include "source_files.h"
+#include "rc/diagnostic.h"
+#include "rc/script.h"
+#include "rc/source_files.h"
 
 #include <optional>
 #include <string>

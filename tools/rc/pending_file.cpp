@@ -1,4 +1,4 @@
-#include "pending_file.h"
+#include "rc/pending_file.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "png.h"
+#include "rc/png.h"
 
 #include <algorithm>
 #include <array>

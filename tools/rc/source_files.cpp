@@ -1,4 +1,4 @@
-#include "source_files.h"
+#include "rc/source_files.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,5 +1,5 @@
 // STRINGTABLE and MESSAGETABLE: lines of `id "text"`.
-#include "parse_context.h"
+#include "rc/parse_context.h"
 
 namespace qvrc {
 

@@ -1,4 +1,4 @@
-#include "symbol_names.h"
+#include "rc/symbol_names.h"
 
 #include <algorithm>
 #include <array>

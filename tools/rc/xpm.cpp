@@ -1,4 +1,4 @@
-#include "xpm.h"
+#include "rc/xpm.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 // Reading the pictures of icon images, kept as XPM (version 3) text images.
 #pragma once
 
-#include "diagnostic.h"
+#include "rc/diagnostic.h"
 
 #include <cstdint>
 #include <optional>
