@@ -9,10 +9,15 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -182,11 +187,43 @@ std::map<std::string, std::string> snapshot(const fs::path& dir) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
         const std::string name = entry.path().filename().string();
-        if (name != "stdout" && name != "stderr") {
-            files[entry.path().string()] = entry.is_regular_file() ? slurp(entry.path()) : "(dir)";
+        if (name == "stdout" || name == "stderr") {
+            continue;
+        }
+        std::string& seen = files[entry.path().string()];
+        if (!entry.is_regular_file()) {
+            seen = "(not a file)";
+        } else if (entry.file_size() > (1U << 20)) {
+            seen = "(" + std::to_string(entry.file_size()) + " bytes)"; // too large to compare
+        } else {
+            seen = slurp(entry.path());
         }
     }
     return files;
+}
+
+// A FIFO no process reads.
+std::string makeFifo(const fs::path& path) {
+    EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    return path.string();
+}
+
+// A bound Unix socket, left open for the run.
+std::string makeSocket(const fs::path& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd); // the socket file stays; nothing needs to listen on it
+    return path.string();
+}
+
+// A sparse file of `size` bytes: large to every reader, nothing on the disk.
+std::string makeHuge(const fs::path& path, std::uintmax_t size) {
+    std::ofstream{path};
+    fs::resize_file(path, size);
+    return path.string();
 }
 
 std::string replaceEach(std::string text, const std::map<std::string, std::string>& names) {
@@ -263,6 +300,10 @@ TEST_F(BadInput, EveryCaseOfTheTableGivesItsLineItsStatusAndChangesNothing) {
                 std::ofstream(dir_ / name, std::ios::binary) << text;
                 names["{" + name + "}"] = (dir_ / name).string();
             }
+            // Targets that are no regular file, and a script of 2 GiB that holds no data.
+            names["{fifo}"] = makeFifo(dir_ / "out.fifo");
+            names["{socket}"] = makeSocket(dir_ / "out.socket");
+            names["{huge.rc}"] = makeHuge(dir_ / "huge.rc", std::uintmax_t{2} << 30);
             const auto before = snapshot(dir_);
             std::vector<std::string> args = commandLine(c.input, streams);
             args.front() = QV_QVRC_EXE;

@@ -52,11 +52,12 @@ bool parseImage(ParseContext& context, Cursor& cursor, int line, IconResource& i
         }
     }
     std::string path = resolveBeside(cursor.file(), relative);
-    std::optional<std::string> text = context.read(path);
-    if (!text) {
-        return context.fail(cursor, line, "cannot read image file \"" + relative + "\"");
+    const SourceText source = context.read(path);
+    if (!source.text) {
+        return context.fail(cursor, line,
+                            "cannot read image file \"" + relative + "\"" + source.because());
     }
-    XpmResult xpm = parseXpm(*text, path);
+    XpmResult xpm = parseXpm(*source.text, path);
     if (xpm.error) {
         return context.fail(xpm.error->file, xpm.error->line, xpm.error->message);
     }

@@ -45,9 +45,10 @@ bool IdRegistry::claim(ParseContext& context, const Cursor& cursor, int line, st
     return true;
 }
 
-std::optional<std::string> ParseContext::read(const std::string& path) {
-    std::optional<std::string> text = reader_(path);
-    if (text && std::find(dependencies.begin(), dependencies.end(), path) == dependencies.end()) {
+SourceText ParseContext::read(const std::string& path) {
+    SourceText text = reader_(path);
+    if (text.text &&
+        std::find(dependencies.begin(), dependencies.end(), path) == dependencies.end()) {
         dependencies.push_back(path);
     }
     return text;

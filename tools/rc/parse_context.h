@@ -83,7 +83,7 @@ class ParseContext {
     std::map<std::string, Name, std::less<>> names;
 
     // Reads a file the script names; records it as a dependency.
-    std::optional<std::string> read(const std::string& path);
+    SourceText read(const std::string& path);
 
     bool fail(const std::string& file, int line, std::string message);
     bool fail(const Cursor& cursor, int line, std::string message) {

@@ -27,11 +27,12 @@ bool parseInclude(ParseContext& context, Cursor& cursor, int line) {
                             "INCLUDE \"" + relative + "\" nests files deeper than " +
                                 std::to_string(kMaxNesting));
     }
-    std::optional<std::string> text = context.read(path);
-    if (!text) {
-        return context.fail(cursor, line, "cannot read included file \"" + relative + "\"");
+    const SourceText source = context.read(path);
+    if (!source.text) {
+        return context.fail(cursor, line,
+                            "cannot read included file \"" + relative + "\"" + source.because());
     }
-    return parseFile(context, path, *text);
+    return parseFile(context, path, *source.text);
 }
 
 // DEFINES "header.h": the names the header's `#define NAME NUMBER` lines give, for the ids of
@@ -42,11 +43,12 @@ bool parseDefines(ParseContext& context, Cursor& cursor, int line) {
         return false;
     }
     const std::string path = resolveBeside(cursor.file(), relative);
-    std::optional<std::string> text = context.read(path);
-    if (!text) {
-        return context.fail(cursor, line, "cannot read header \"" + relative + "\"");
+    const SourceText source = context.read(path);
+    if (!source.text) {
+        return context.fail(cursor, line,
+                            "cannot read header \"" + relative + "\"" + source.because());
     }
-    HeaderDefinesResult header = readHeaderDefines(*text, path);
+    HeaderDefinesResult header = readHeaderDefines(*source.text, path);
     if (header.error) {
         return context.fail(header.error->file, header.error->line, header.error->message);
     }
@@ -115,11 +117,11 @@ bool parseFile(ParseContext& context, const std::string& path, const std::string
 
 ParseResult parseScript(const std::string& path, const FileReader& reader) {
     ParseContext context{reader};
-    std::optional<std::string> text = context.read(path);
-    if (!text) {
-        context.fail(path, 0, "cannot read the resource script");
+    const SourceText source = context.read(path);
+    if (!source.text) {
+        context.fail(path, 0, "cannot read the resource script" + source.because());
     } else {
-        parseFile(context, path, *text);
+        parseFile(context, path, *source.text);
     }
     return ParseResult{std::move(context.script), std::move(context.dependencies),
                        std::move(context.error)};
