@@ -3,7 +3,9 @@
 pseudo-terminal, ser2net serving a pseudo-terminal, a server built on pyserial's PortManager,
 and Linux's own drivers in the serial tests' qemu guest, which runs the probe on each of its
 ports: the 8250 on an emulated 16550A (in loopback), ftdi_sio on QEMU's FT232, cdc_acm, the
-gadget's tty and usbserial's generic driver on the USB serial gadget (each with its peer).
+gadget's tty and usbserial's generic driver on the USB serial gadget (each with its peer),
+the 8250's PCI face on QEMU's pci-serial-2x and the virtio console (each with its card's other
+port for peer), and ttyprintk.
 
     scripts/capabilities.py [BUILD_DIR] [--out docs/capabilities.md]
                             [--skip-qemu | --qemu-reports DIR]
@@ -139,7 +141,8 @@ def run_qemu(runner, build):
 
 
 # The guest's probe runs (tests/tty/qemu/runs), by column.
-GUEST_COLUMNS = ["8250", "ftdi_sio", "cdc_acm", "g_serial", "usbserial"]
+GUEST_COLUMNS = ["8250", "ftdi_sio", "cdc_acm", "g_serial", "usbserial", "8250_pci", "hvc",
+                 "ttyprintk"]
 QEMU_REPORTS = {key: "probe-%s.json" % key for key in GUEST_COLUMNS}
 
 
@@ -187,6 +190,11 @@ COLUMNS = [
                  "(`--peer --lines`)"),
     ("usbserial", "Linux usbserial's generic driver on the USB serial gadget, ttyGS0 its peer "
                   "(`--peer --lines`)"),
+    ("8250_pci", "Linux 8250 on QEMU's pci-serial-2x, the card's other port its peer over a "
+                 "null-modem cable (`--peer --lines`)"),
+    ("hvc", "Linux virtio console (hvc0), a second one its peer over a null-modem cable "
+            "(`--peer --lines`)"),
+    ("ttyprintk", "Linux ttyprintk, which writes to the kernel log (`--lines`)"),
     ("ser2net", "ser2net on a pseudo-terminal (`rfc2217://`, `--lines`)"),
     ("pyserial", "pyserial `PortManager` on a pseudo-terminal (`rfc2217://`, `--lines`)"),
 ]
@@ -279,6 +287,21 @@ REMARKS = {
     "g_serial": [
         (lambda r: check_failed(r, "gs-hold"), HOLD_LEAKS),
         (lambda r: check_failed(r, "gs-rate"), NO_RATE_RANGE),
+    ],
+    "8250_pci": [
+        (lambda r: result_of(r, "46h", "on, off", "RTS to CTS") == "claims but does not",
+         "the card's ports are joined by a cable of QEMU's socket character devices, which "
+         "carries no modem lines: the emulated 16550 shows CTS, DSR and DCD on whatever the peer "
+         "sets, so the line rows speak of the emulation, not of the 8250 driver"),
+    ],
+    "hvc": [
+        (lambda r: check_failed(r, "hvc-hold"), HOLD_LEAKS),
+        (lambda r: check_failed(r, "hvc-rate"), NO_RATE_RANGE),
+    ],
+    "ttyprintk": [
+        (lambda r: check_failed(r, "printk-hold"), HOLD_LEAKS.replace(
+            "reached the far end", "reached the kernel log")),
+        (lambda r: check_failed(r, "printk-rate"), NO_RATE_RANGE),
     ],
     "usbserial": [
         (lambda r: check_failed(r, "generic-hold"), HOLD_LEAKS),

@@ -9,6 +9,9 @@
 # - the USB serial gadget (g_serial) on dummy_hcd: with CDC ACM, cdc_acm's /dev/ttyACM0 and the
 #   gadget's /dev/ttyGS0 are each other's far end, and usbmon shows the requests on the bus;
 #   without, usbserial's generic driver takes the gadget.
+# - the 8250's PCI face on QEMU's pci-serial-2x, its two ports (ttyS4, ttyS5) joined here by a
+#   null-modem cable; two virtio consoles (hvc0, hvc1) joined the same way; ttyprintk, whose far
+#   end is the kernel log.
 # The guest's own helpers (guest/) drive Quorvel live between requests and look at the far end.
 #   run.sh BUILD_DIR
 #
@@ -64,7 +67,7 @@ mkdir -p "$work"
 # The modules the guest loads (each .ko names its own dependencies, which come along): the
 # FT232's, the USB gadget's on dummy_hcd with usbmon to watch its bus, the consoles'.
 wanted_modules=(xhci-pci ftdi_sio usbserial usbmon configfs dummy_hcd libcomposite u_serial
-  usb_f_acm usb_f_serial cdc-acm g_serial)
+  usb_f_acm usb_f_serial cdc-acm g_serial virtio_pci virtio_console ttyprintk)
 kernel="$work/kernel-generic"
 
 # The kernel: vmlinuz and the modules out of the package linux-image-amd64 depends on, kept
@@ -130,26 +133,42 @@ cp "$here/init" "$root/init"
 chmod +x "$root/init" "$root"/tests/*
 (cd "$root" && find . | /bin/busybox cpio -o -H newc 2>/dev/null | gzip -1 >"$work/initramfs.gz")
 
-# The FT232's far end: a loopback that records. It ends when QEMU closes the connection.
+# The FT232's far end: a loopback that records. The PCI card's two ports, and the two virtio
+# consoles, each a pair joined by a null-modem cable that records. Each ends when QEMU closes
+# its connections.
 socket="$work/ft232.sock"
 record="$work/ft232.record"
 trace="$work/qemu-trace.log"
-rm -f "$socket" "$record" "$trace"
+pci=("$work/pci-a.sock" "$work/pci-b.sock")
+hvc=("$work/hvc-a.sock" "$work/hvc-b.sock")
+rm -f "$socket" "$record" "$trace" "${pci[@]}" "${hvc[@]}" "$work"/{pci,hvc}.record
+far_ends=()
+trap 'kill "${far_ends[@]}" 2>/dev/null || true' EXIT
 python3 "$here/ft232_far_end.py" "$socket" "$record" &
-far_end=$!
-trap 'kill "$far_end" 2>/dev/null || true' EXIT
-for _ in $(seq 50); do [[ -S "$socket" ]] && break; sleep 0.1; done
-[[ -S "$socket" ]] || { echo "the FT232's far end did not start"; exit 1; }
+far_ends+=($!)
+python3 "$here/null_modem.py" "${pci[@]}" "$work/pci.record" &
+far_ends+=($!)
+python3 "$here/null_modem.py" "${hvc[@]}" "$work/hvc.record" &
+far_ends+=($!)
+for end in "$socket" "${pci[@]}" "${hvc[@]}"; do
+  for _ in $(seq 50); do [[ -S "$end" ]] && break; sleep 0.1; done
+  [[ -S "$end" ]] || { echo "the far end on $end did not start"; exit 1; }
+done
 
 # Software emulation on purpose: the test must not depend on /dev/kvm. serial0 is the console,
-# serial1 the 16550A under test (its own loopback carries the data; the backend sees nothing).
+# serial1 the 16550A under test (its own loopback carries the data; the backend sees nothing);
+# the PCI card's ports come after the four the 8250 driver keeps for the ISA ones (ttyS4, 5).
 console="$work/console.log"
 set +e
 timeout "$boot_limit" qemu-system-x86_64 -accel tcg -m 768 -nographic -no-reboot \
   -kernel "$kernel/vmlinuz" -initrd "$work/initramfs.gz" \
-  -append "console=ttyS0 rdinit=/init panic=-1 quiet loglevel=3" \
+  -append "console=ttyS0 rdinit=/init panic=-1 quiet loglevel=3 8250.nr_uarts=8" \
   -serial mon:stdio -serial null \
   -device qemu-xhci -chardev "socket,id=ft232,path=$socket" -device usb-serial,chardev=ft232 \
+  -chardev "socket,id=pcia,path=${pci[0]}" -chardev "socket,id=pcib,path=${pci[1]}" \
+  -device pci-serial-2x,chardev1=pcia,chardev2=pcib \
+  -chardev "socket,id=hvca,path=${hvc[0]}" -chardev "socket,id=hvcb,path=${hvc[1]}" \
+  -device virtio-serial-pci -device virtconsole,chardev=hvca -device virtconsole,chardev=hvcb \
   -D "$trace" -trace 'usb_serial_*' </dev/null >"$console" 2>&1
 qemu_rc=$?
 set -e
