@@ -3,10 +3,11 @@
 //
 // This list is the only one. The gate (serial/dispatch.h) refuses what it does not name and
 // checks and decodes the packets by it; every driver gives one handler per row. A new function
-// is one code here, one row in `Functions`, and one handler in each driver: a driver that lacks
-// it does not compile.
+// is its code in qpm/devioctl.h, its tag in `fn`, one row in `Functions`, and one handler in
+// each driver: a driver that lacks it does not compile, and the gate names the function.
 #pragma once
 
+#include "qpm/devioctl.h"
 #include "serial/packet_layouts.h"
 
 #include <array>
@@ -17,31 +18,32 @@
 namespace qpm::serial {
 
 // ---- Function codes -----------------------------------------------------------------------
+// The drivers' names for the program's codes (qpm/devioctl.h), which the handlers' tags use.
 namespace fn {
-constexpr std::uint8_t kSetBitRate = 0x41;
-constexpr std::uint8_t kSetLineCtrl = 0x42;
-constexpr std::uint8_t kExtSetBitRate = 0x43;
-constexpr std::uint8_t kTransmitImmediate = 0x44;
-constexpr std::uint8_t kSetBreakOff = 0x45;
-constexpr std::uint8_t kSetModemCtrl = 0x46;
-constexpr std::uint8_t kStopTransmit = 0x47;  // behave as if XOFF were received
-constexpr std::uint8_t kStartTransmit = 0x48; // behave as if XON were received
-constexpr std::uint8_t kSetBreakOn = 0x4B;
-constexpr std::uint8_t kSetDcbInfo = 0x53;
-constexpr std::uint8_t kSetEnhancedMode = 0x54;
-constexpr std::uint8_t kGetBitRate = 0x61;
-constexpr std::uint8_t kGetLineCtrl = 0x62;
-constexpr std::uint8_t kExtGetBitRate = 0x63;
-constexpr std::uint8_t kGetComStatus = 0x64;
-constexpr std::uint8_t kGetTransmitStatus = 0x65;
-constexpr std::uint8_t kGetModemOutput = 0x66;
-constexpr std::uint8_t kGetModemInput = 0x67;
-constexpr std::uint8_t kGetInQueue = 0x68;
-constexpr std::uint8_t kGetOutQueue = 0x69;
-constexpr std::uint8_t kGetComError = 0x6D;
-constexpr std::uint8_t kGetComEvent = 0x72;
-constexpr std::uint8_t kGetDcbInfo = 0x73;
-constexpr std::uint8_t kGetEnhancedMode = 0x74;
+constexpr std::uint8_t kSetBitRate = ASYNC_SETBAUDRATE;
+constexpr std::uint8_t kSetLineCtrl = ASYNC_SETLINECTRL;
+constexpr std::uint8_t kExtSetBitRate = ASYNC_EXTSETBAUDRATE;
+constexpr std::uint8_t kTransmitImmediate = ASYNC_TRANSMITIMM;
+constexpr std::uint8_t kSetBreakOff = ASYNC_SETBREAKOFF;
+constexpr std::uint8_t kSetModemCtrl = ASYNC_SETMODEMCTRL;
+constexpr std::uint8_t kStopTransmit = ASYNC_STOPTRANSMIT;
+constexpr std::uint8_t kStartTransmit = ASYNC_STARTTRANSMIT;
+constexpr std::uint8_t kSetBreakOn = ASYNC_SETBREAKON;
+constexpr std::uint8_t kSetDcbInfo = ASYNC_SETDCBINFO;
+constexpr std::uint8_t kSetEnhancedMode = ASYNC_SETENHANCEDMODEPARMS;
+constexpr std::uint8_t kGetBitRate = ASYNC_GETBAUDRATE;
+constexpr std::uint8_t kGetLineCtrl = ASYNC_GETLINECTRL;
+constexpr std::uint8_t kExtGetBitRate = ASYNC_EXTGETBAUDRATE;
+constexpr std::uint8_t kGetComStatus = ASYNC_GETCOMMSTATUS;
+constexpr std::uint8_t kGetTransmitStatus = ASYNC_GETLINESTATUS;
+constexpr std::uint8_t kGetModemOutput = ASYNC_GETMODEMOUTPUT;
+constexpr std::uint8_t kGetModemInput = ASYNC_GETMODEMINPUT;
+constexpr std::uint8_t kGetInQueue = ASYNC_GETINQUECOUNT;
+constexpr std::uint8_t kGetOutQueue = ASYNC_GETOUTQUECOUNT;
+constexpr std::uint8_t kGetComError = ASYNC_GETCOMMERROR;
+constexpr std::uint8_t kGetComEvent = ASYNC_GETCOMMEVENT;
+constexpr std::uint8_t kGetDcbInfo = ASYNC_GETDCBINFO;
+constexpr std::uint8_t kGetEnhancedMode = ASYNC_GETENHANCEDMODEPARMS;
 } // namespace fn
 
 // ---- What a row may name as a packet ------------------------------------------------------
@@ -99,43 +101,57 @@ template <> struct PacketRule<DcbPacket> {
 
 // ---- The list -----------------------------------------------------------------------------
 
-// One row: a function code, the packet it reads and the packet it writes.
-template <std::uint8_t Code, class ParmPacket, class DataPacket> struct Function {
+// A function's name as the program spells it, carried by its row into messages: the gate's
+// complaint about a missing handler and the tests' names.
+struct FunctionName {
+    char text[32];
+};
+
+// One row: a function code and its name, the packet it reads and the packet it writes.
+template <std::uint8_t Code, FunctionName Name, class ParmPacket, class DataPacket>
+struct Function {
     static constexpr std::uint8_t kCode = Code;
+    static constexpr FunctionName kName = Name;
     using Parm = PacketRule<ParmPacket>;
     using Data = PacketRule<DataPacket>;
 };
 
 template <class... Rows> struct FunctionList {};
 
+// A row by the program's name of the function: its code and its name are both that of
+// qpm/devioctl.h, written there once.
+#define QV_FUNCTION(NAME, PARM, DATA) Function<NAME, FunctionName{#NAME}, PARM, DATA>
+
 // clang-format off
 using Functions = FunctionList<
-    //       code                    parameter packet    data packet
-    Function<fn::kSetBitRate,        BitRate,            NoPacket>,
-    Function<fn::kSetLineCtrl,       LineSettings,       NoPacket>,
-    Function<fn::kExtSetBitRate,     ExtBitRate,         NoPacket>,
-    Function<fn::kTransmitImmediate, TransmitImmediate,  NoPacket>,
-    Function<fn::kSetBreakOff,       NoPacket,           Prefix<ComError>>,
-    Function<fn::kSetModemCtrl,      ModemStatus,        Prefix<ComError>>,
-    Function<fn::kStopTransmit,      NoPacket,           NoPacket>,
-    Function<fn::kStartTransmit,     NoPacket,           NoPacket>,
-    Function<fn::kSetBreakOn,        NoPacket,           Prefix<ComError>>,
-    Function<fn::kSetDcbInfo,        DcbPacket,          NoPacket>,
-    Function<fn::kSetEnhancedMode,   EnhancedModeParams, NoPacket>,
-    Function<fn::kGetBitRate,        NoPacket,           BitRate>,
-    Function<fn::kGetLineCtrl,       NoPacket,           LineControl>,
-    Function<fn::kExtGetBitRate,     NoPacket,           QryExBitRate>,
-    Function<fn::kGetComStatus,      NoPacket,           ComStatus>,
-    Function<fn::kGetTransmitStatus, NoPacket,           TransmitStatus>,
-    Function<fn::kGetModemOutput,    NoPacket,           ModemOutput>,
-    Function<fn::kGetModemInput,     NoPacket,           ModemInput>,
-    Function<fn::kGetInQueue,        NoPacket,           RxQueue>,
-    Function<fn::kGetOutQueue,       NoPacket,           RxQueue>,
-    Function<fn::kGetComError,       NoPacket,           ComError>,
-    Function<fn::kGetComEvent,       NoPacket,           ComEvent>,
-    Function<fn::kGetDcbInfo,        NoPacket,           DcbPacket>,
-    Function<fn::kGetEnhancedMode,   NoPacket,           EnhancedModeParams>>;
+    //          code and name                parameter packet    data packet
+    QV_FUNCTION(ASYNC_SETBAUDRATE,           BitRate,            NoPacket),
+    QV_FUNCTION(ASYNC_SETLINECTRL,           LineSettings,       NoPacket),
+    QV_FUNCTION(ASYNC_EXTSETBAUDRATE,        ExtBitRate,         NoPacket),
+    QV_FUNCTION(ASYNC_TRANSMITIMM,           TransmitImmediate,  NoPacket),
+    QV_FUNCTION(ASYNC_SETBREAKOFF,           NoPacket,           Prefix<ComError>),
+    QV_FUNCTION(ASYNC_SETMODEMCTRL,          ModemStatus,        Prefix<ComError>),
+    QV_FUNCTION(ASYNC_STOPTRANSMIT,          NoPacket,           NoPacket),
+    QV_FUNCTION(ASYNC_STARTTRANSMIT,         NoPacket,           NoPacket),
+    QV_FUNCTION(ASYNC_SETBREAKON,            NoPacket,           Prefix<ComError>),
+    QV_FUNCTION(ASYNC_SETDCBINFO,            DcbPacket,          NoPacket),
+    QV_FUNCTION(ASYNC_SETENHANCEDMODEPARMS,  EnhancedModeParams, NoPacket),
+    QV_FUNCTION(ASYNC_GETBAUDRATE,           NoPacket,           BitRate),
+    QV_FUNCTION(ASYNC_GETLINECTRL,           NoPacket,           LineControl),
+    QV_FUNCTION(ASYNC_EXTGETBAUDRATE,        NoPacket,           QryExBitRate),
+    QV_FUNCTION(ASYNC_GETCOMMSTATUS,         NoPacket,           ComStatus),
+    QV_FUNCTION(ASYNC_GETLINESTATUS,         NoPacket,           TransmitStatus),
+    QV_FUNCTION(ASYNC_GETMODEMOUTPUT,        NoPacket,           ModemOutput),
+    QV_FUNCTION(ASYNC_GETMODEMINPUT,         NoPacket,           ModemInput),
+    QV_FUNCTION(ASYNC_GETINQUECOUNT,         NoPacket,           RxQueue),
+    QV_FUNCTION(ASYNC_GETOUTQUECOUNT,        NoPacket,           RxQueue),
+    QV_FUNCTION(ASYNC_GETCOMMERROR,          NoPacket,           ComError),
+    QV_FUNCTION(ASYNC_GETCOMMEVENT,          NoPacket,           ComEvent),
+    QV_FUNCTION(ASYNC_GETDCBINFO,            NoPacket,           DcbPacket),
+    QV_FUNCTION(ASYNC_GETENHANCEDMODEPARMS,  NoPacket,           EnhancedModeParams)>;
 // clang-format on
+
+#undef QV_FUNCTION
 
 // ---- The list in bytes --------------------------------------------------------------------
 
@@ -144,14 +160,15 @@ using Functions = FunctionList<
 // dataMin, is refused with 87. A driver writes at most min(data.size(), dataLength) bytes.
 struct FunctionLayout {
     std::uint8_t function;
+    const char* name; // as qpm/devioctl.h spells it: "ASYNC_GETCOMMEVENT"
     std::size_t parmMin;
     std::size_t dataMin;
     std::size_t dataLength;
 };
 
 template <class... Rows> constexpr auto layoutsOf(FunctionList<Rows...>) {
-    return std::array<FunctionLayout, sizeof...(Rows)>{
-        FunctionLayout{Rows::kCode, Rows::Parm::kMin, Rows::Data::kMin, Rows::Data::kMax}...};
+    return std::array<FunctionLayout, sizeof...(Rows)>{FunctionLayout{
+        Rows::kCode, Rows::kName.text, Rows::Parm::kMin, Rows::Data::kMin, Rows::Data::kMax}...};
 }
 inline constexpr auto kFunctionLayouts = layoutsOf(Functions{});
 

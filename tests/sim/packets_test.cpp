@@ -1,10 +1,14 @@
 #include "qpm/devioctl.h"
+#include "serial/dispatch.h"
 #include "serial/hex.h"
 #include "serial/packets.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <typeinfo>
 #include <vector>
@@ -87,26 +91,52 @@ TEST(Packets, EncodePrefixWritesOnlyWhatFits) {
     EXPECT_EQ(one, (Bytes{0x04, 0x03, 0xEE}));
 }
 
-TEST(Packets, EveryProgramFunctionHasALayoutAndNoOtherDoes) {
-    const std::vector<int> known = {
-        ASYNC_SETBAUDRATE,   ASYNC_SETLINECTRL,          ASYNC_EXTSETBAUDRATE,
-        ASYNC_TRANSMITIMM,   ASYNC_SETBREAKOFF,          ASYNC_SETMODEMCTRL,
-        ASYNC_STOPTRANSMIT,  ASYNC_STARTTRANSMIT,        ASYNC_SETBREAKON,
-        ASYNC_SETDCBINFO,    ASYNC_SETENHANCEDMODEPARMS, ASYNC_GETBAUDRATE,
-        ASYNC_GETLINECTRL,   ASYNC_EXTGETBAUDRATE,       ASYNC_GETCOMMSTATUS,
-        ASYNC_GETLINESTATUS, ASYNC_GETMODEMOUTPUT,       ASYNC_GETMODEMINPUT,
-        ASYNC_GETINQUECOUNT, ASYNC_GETOUTQUECOUNT,       ASYNC_GETCOMMERROR,
-        ASYNC_GETCOMMEVENT,  ASYNC_GETDCBINFO,           ASYNC_GETENHANCEDMODEPARMS};
-    EXPECT_EQ(allLayouts().size(), known.size());
+TEST(Packets, TheTableKnowsItsFunctionsAndNoOther) {
+    std::set<std::string> names;
+    for (const FunctionLayout& row : allLayouts()) {
+        EXPECT_EQ(layoutOf(row.function), &row) << row.name;
+        EXPECT_TRUE(std::string_view(row.name).starts_with("ASYNC_")) << row.name;
+        EXPECT_TRUE(names.insert(row.name).second) << "named twice: " << row.name;
+    }
     for (int f = 0; f < 256; ++f) {
-        const bool isKnown = std::find(known.begin(), known.end(), f) != known.end();
-        EXPECT_EQ(layoutOf(static_cast<std::uint8_t>(f)) != nullptr, isKnown) << f;
+        const auto code = static_cast<std::uint8_t>(f);
+        const bool inTable =
+            std::any_of(allLayouts().begin(), allLayouts().end(),
+                        [&](const FunctionLayout& row) { return row.function == code; });
+        EXPECT_EQ(layoutOf(code) != nullptr, inTable) << f;
     }
     // The lengths the program passes are always enough.
     EXPECT_LE(layoutOf(ASYNC_SETDCBINFO)->parmMin, 11U);
     EXPECT_LE(layoutOf(ASYNC_SETBREAKON)->dataMin, 1U);
     EXPECT_LE(layoutOf(ASYNC_SETBREAKOFF)->dataMin, 1U);
     EXPECT_LE(layoutOf(ASYNC_EXTSETBAUDRATE)->parmMin, 12U);
+    EXPECT_STREQ(layoutOf(ASYNC_GETCOMMEVENT)->name, "ASYNC_GETCOMMEVENT");
+}
+
+TEST(Gate, RefusesBeforeAnyHandlerAsTheTableSays) {
+    for (int f = 0; f < 256; ++f) {
+        const auto code = static_cast<std::uint8_t>(f);
+        const FunctionLayout* row = layoutOf(code);
+        if (row == nullptr) {
+            EXPECT_EQ(gateRefusal(code, 64, 64), kBadCommand) << f;
+            continue;
+        }
+        EXPECT_EQ(gateRefusal(code, row->parmMin, row->dataMin), kOk) << row->name;
+        if (row->parmMin > 0) {
+            EXPECT_EQ(gateRefusal(code, row->parmMin - 1, row->dataMin), kInvalidParameter)
+                << row->name;
+        }
+        if (row->dataMin > 0) {
+            EXPECT_EQ(gateRefusal(code, row->parmMin, row->dataMin - 1), kInvalidParameter)
+                << row->name;
+        }
+    }
+}
+
+TEST(Gate, NamesAMissingHandlerByCodeAndName) {
+    EXPECT_STREQ(dispatch_detail::missingHandler(0x72, "ASYNC_GETCOMMEVENT").text,
+                 "no handler for 72h ASYNC_GETCOMMEVENT");
+    EXPECT_STREQ(dispatch_detail::missingHandler(0x0A, "X").text, "no handler for 0Ah X");
 }
 
 TEST(Hex, PacketsAndCodes) {

@@ -39,13 +39,13 @@ std::uint32_t RemotePort::close() {
 
 std::uint32_t RemotePort::ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
                                 std::span<std::uint8_t> data) {
-    return dispatch(function, parm, data, [this](auto on, auto&... packets) -> std::uint32_t {
-        // A lost server stays lost for this session; the next open connects afresh.
-        if (!session_ || !session_->alive()) {
-            return kDeviceFailure;
-        }
-        return handle(on, packets...);
-    });
+    // A lost server stays lost for this session; the next open connects afresh. The gate's own
+    // refusals (an unknown function, a short packet) come first all the same.
+    if (!session_ || !session_->alive()) {
+        const std::uint32_t rc = gateRefusal(function, parm.size(), data.size());
+        return rc != kOk ? rc : kDeviceFailure;
+    }
+    return dispatch(function, parm, data, *this);
 }
 
 // ---- Exchanges with the server ------------------------------------------------------------

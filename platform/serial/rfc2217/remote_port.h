@@ -36,28 +36,8 @@ class RemotePort final : public Port {
     static constexpr std::uint16_t kMaxRate = 0xFFFF;
     static constexpr std::uint16_t kQueueSize = static_cast<std::uint16_t>(Session::kQueueSize);
 
-  private:
-    // One change on the server and how to take it back: to `undo`, or to the answer of the
-    // leading query `undoFrom` names.
-    struct Step {
-        std::uint8_t code;
-        std::uint32_t value;
-        std::uint32_t undo;
-        int undoFrom = -1;
-    };
-    // Sends the leading queries and every change at once and collects the answers: one round
-    // trip. When the server keeps another value for a change, those it made are set back (all
-    // at once) and the request answers 87; 31 when that undo is not answered or not taken, for
-    // then the port is no longer as it was.
-    std::uint32_t apply(std::span<Step> steps, std::span<Session::Request> queries = {});
-    std::uint32_t query(std::uint8_t code, std::uint32_t& value);
-
-    std::uint32_t setRate(std::uint32_t rate);
-    std::uint32_t queryRate(std::uint16_t& rate);
-    std::uint32_t setBreak(bool on, ComError& out);
-    std::uint32_t suspend(bool on);
-
-    // One handler per function of serial/functions.h.
+    // One handler per function of serial/functions.h, called by the gate (serial/dispatch.h)
+    // from ioctl().
     std::uint32_t handle(On<fn::kSetBitRate>, const BitRate&);
     std::uint32_t handle(On<fn::kSetLineCtrl>, const LineSettings&);
     std::uint32_t handle(On<fn::kExtSetBitRate>, const ExtBitRate&);
@@ -82,6 +62,27 @@ class RemotePort final : public Port {
     std::uint32_t handle(On<fn::kGetComEvent>, ComEvent&);
     std::uint32_t handle(On<fn::kGetDcbInfo>, DcbPacket&);
     std::uint32_t handle(On<fn::kGetEnhancedMode>, EnhancedModeParams&);
+
+  private:
+    // One change on the server and how to take it back: to `undo`, or to the answer of the
+    // leading query `undoFrom` names.
+    struct Step {
+        std::uint8_t code;
+        std::uint32_t value;
+        std::uint32_t undo;
+        int undoFrom = -1;
+    };
+    // Sends the leading queries and every change at once and collects the answers: one round
+    // trip. When the server keeps another value for a change, those it made are set back (all
+    // at once) and the request answers 87; 31 when that undo is not answered or not taken, for
+    // then the port is no longer as it was.
+    std::uint32_t apply(std::span<Step> steps, std::span<Session::Request> queries = {});
+    std::uint32_t query(std::uint8_t code, std::uint32_t& value);
+
+    std::uint32_t setRate(std::uint32_t rate);
+    std::uint32_t queryRate(std::uint16_t& rate);
+    std::uint32_t setBreak(bool on, ComError& out);
+    std::uint32_t suspend(bool on);
 
     std::shared_ptr<Clock> clock_; // declared first: it outlives the session
     std::unique_ptr<Session> session_;

@@ -2,7 +2,6 @@
 // what each category-1 function does to them.
 #pragma once
 
-#include "serial/dispatch.h"
 #include "serial/packets.h"
 #include "serial/sim/sim.h"
 
@@ -54,8 +53,6 @@ class Model {
 
     void open(SimPort& port);
     void close(SimPort& port);
-    std::uint32_t request(SimPort& port, std::uint8_t function, std::span<const std::uint8_t> parm,
-                          std::span<std::uint8_t> data);
 
     // What the far end of the port's cable presents: the port itself with a loopback plug, its
     // peer when both ends name each other, none when unplugged.
@@ -64,34 +61,9 @@ class Model {
     std::uint8_t modemOutput(const SimPort& port) const;
     std::uint8_t comStatus(const SimPort& port) const;
 
-    // One handler per function of serial/functions.h; the gate has checked and decoded the
-    // packets, and writes the answer when the handler succeeds.
-    std::uint32_t handle(On<fn::kSetBitRate>, SimPort&, const BitRate&);
-    std::uint32_t handle(On<fn::kSetLineCtrl>, SimPort&, const LineSettings&);
-    std::uint32_t handle(On<fn::kExtSetBitRate>, SimPort&, const ExtBitRate&);
-    std::uint32_t handle(On<fn::kTransmitImmediate>, SimPort&, const TransmitImmediate&);
-    std::uint32_t handle(On<fn::kSetBreakOff>, SimPort&, ComError&);
-    std::uint32_t handle(On<fn::kSetModemCtrl>, SimPort&, const ModemStatus&, ComError&);
-    std::uint32_t handle(On<fn::kStopTransmit>, SimPort&);
-    std::uint32_t handle(On<fn::kStartTransmit>, SimPort&);
-    std::uint32_t handle(On<fn::kSetBreakOn>, SimPort&, ComError&);
-    std::uint32_t handle(On<fn::kSetDcbInfo>, SimPort&, const DcbPacket&);
-    std::uint32_t handle(On<fn::kSetEnhancedMode>, SimPort&, const EnhancedModeParams&);
-    std::uint32_t handle(On<fn::kGetBitRate>, SimPort&, BitRate&);
-    std::uint32_t handle(On<fn::kGetLineCtrl>, SimPort&, LineControl&);
-    std::uint32_t handle(On<fn::kExtGetBitRate>, SimPort&, QryExBitRate&);
-    std::uint32_t handle(On<fn::kGetComStatus>, SimPort&, ComStatus&);
-    std::uint32_t handle(On<fn::kGetTransmitStatus>, SimPort&, TransmitStatus&);
-    std::uint32_t handle(On<fn::kGetModemOutput>, SimPort&, ModemOutput&);
-    std::uint32_t handle(On<fn::kGetModemInput>, SimPort&, ModemInput&);
-    std::uint32_t handle(On<fn::kGetInQueue>, SimPort&, RxQueue&);
-    std::uint32_t handle(On<fn::kGetOutQueue>, SimPort&, RxQueue&);
-    std::uint32_t handle(On<fn::kGetComError>, SimPort&, ComError&);
-    std::uint32_t handle(On<fn::kGetComEvent>, SimPort&, ComEvent&);
-    std::uint32_t handle(On<fn::kGetDcbInfo>, SimPort&, DcbPacket&);
-    std::uint32_t handle(On<fn::kGetEnhancedMode>, SimPort&, EnhancedModeParams&);
-
   private:
+    friend class SimSession; // its handlers drive the cables and the line
+
     bool transmitterHeld(const SimPort& port) const;
     void setOutputs(SimPort& port, bool dtr, bool rts);
     void applyControlModes(SimPort& port);

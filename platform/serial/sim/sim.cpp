@@ -1,6 +1,7 @@
 #include "serial/sim/sim.h"
 
 #include "serial/sim/model.h"
+#include "serial/sim/session.h"
 
 #include <utility>
 
@@ -11,35 +12,6 @@ struct Bench::State {
 };
 
 namespace {
-
-class SimSession final : public Port {
-  public:
-    SimSession(Model& model, std::shared_ptr<SimPort> port)
-        : model_(model), port_(std::move(port)) {
-        model_.open(*port_);
-    }
-    ~SimSession() override { SimSession::close(); }
-    SimSession(const SimSession&) = delete;
-    SimSession& operator=(const SimSession&) = delete;
-
-    std::uint32_t ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
-                        std::span<std::uint8_t> data) override {
-        return model_.request(*port_, function, parm, data);
-    }
-
-    std::uint32_t close() override {
-        if (open_) {
-            open_ = false;
-            model_.close(*port_);
-        }
-        return kOk;
-    }
-
-  private:
-    Model& model_;
-    std::shared_ptr<SimPort> port_;
-    bool open_ = true;
-};
 
 class SimDevice final : public Device {
   public:

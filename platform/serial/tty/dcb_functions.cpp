@@ -151,25 +151,25 @@ bool acceptable(const Session& session, const DcbInfo& d, const Observed& seen,
 
 } // namespace
 
-std::uint32_t handle(On<fn::kGetDcbInfo>, Session& session, DcbPacket& out) {
+std::uint32_t TtyPort::handle(On<fn::kGetDcbInfo>, DcbPacket& out) {
     Observed seen;
-    if (const auto rc = observe(session, seen); rc != kOk) {
+    if (const auto rc = observe(session_, seen); rc != kOk) {
         return rc;
     }
-    out = DcbPacket{describe(session, seen), session.kept->dcbFiller};
-    session.lastDcbReported = out.dcb;
+    out = DcbPacket{describe(session_, seen), session_.kept->dcbFiller};
+    session_.lastDcbReported = out.dcb;
     return kOk;
 }
 
-std::uint32_t handle(On<fn::kSetDcbInfo>, Session& session, const DcbPacket& parm) {
+std::uint32_t TtyPort::handle(On<fn::kSetDcbInfo>, const DcbPacket& parm) {
     const DcbInfo& d = parm.dcb;
     Observed seen;
-    if (const auto rc = observe(session, seen); rc != kOk) {
+    if (const auto rc = observe(session_, seen); rc != kOk) {
         return rc;
     }
-    const DcbInfo now = describe(session, seen);
-    const FlowMeant meant = flowMeant(session, d, now);
-    if (!acceptable(session, d, seen, meant)) {
+    const DcbInfo now = describe(session_, seen);
+    const FlowMeant meant = flowMeant(session_, d, now);
+    if (!acceptable(session_, d, seen, meant)) {
         return kInvalidParameter;
     }
     const std::uint8_t rtsMode = meant.rtsMode;
@@ -201,18 +201,18 @@ std::uint32_t handle(On<fn::kSetDcbInfo>, Session& session, const DcbPacket& par
     if (!encodeReadMode(want, d.fbTimeout & timeout::kReadModeMask, d.usReadTimeout)) {
         return kInvalidParameter;
     }
-    if (const auto rc = applyTerm(session, seen.term, want); rc != kOk) {
+    if (const auto rc = applyTerm(session_, seen.term, want); rc != kOk) {
         return rc;
     }
 
     const bool toggle = rtsMode == flow::kRtsToggle;
     if (toggle != seen.rtsOnSend) {
-        if (writeRtsOnSend(session.fd.get(), toggle) != 0) {
-            (void)writeTermState(session.fd.get(), seen.term);
+        if (writeRtsOnSend(session_.fd.get(), toggle) != 0) {
+            (void)writeTermState(session_.fd.get(), seen.term);
             return kInvalidParameter;
         }
     }
-    if (session.lineHardware) {
+    if (session_.lineHardware) {
         int raise = 0;
         int drop = 0;
         ((d.fbCtlHndShake & hndshake::kDtrModeMask) == hndshake::kDtrOn ? raise : drop) |=
@@ -222,12 +222,12 @@ std::uint32_t handle(On<fn::kSetDcbInfo>, Session& session, const DcbPacket& par
         } else if (rtsMode == flow::kRtsOff) {
             drop |= TIOCM_RTS;
         }
-        if (const auto rc = changeModemLines(session, raise, drop); rc != kOk) {
+        if (const auto rc = changeModemLines(session_, raise, drop); rc != kOk) {
             return rc;
         }
     }
 
-    Kept& kept = *session.kept;
+    Kept& kept = *session_.kept;
     kept.writeTimeout = d.usWriteTimeout;
     kept.writeInfinite = (d.fbTimeout & timeout::kWriteInfinite) != 0;
     kept.readTimeout = d.usReadTimeout;

@@ -15,7 +15,7 @@ std::uint32_t stillThere(const Session& session) {
 
 } // namespace
 
-std::uint32_t handle(On<fn::kSetEnhancedMode>, Session& session, const EnhancedModeParams& parm) {
+std::uint32_t TtyPort::handle(On<fn::kSetEnhancedMode>, const EnhancedModeParams& parm) {
     // The supported and DMA-active bits are the driver's reports and are not read; asking to
     // enable the mode or any DMA use is asking for what the port does not have.
     constexpr std::uint8_t kRequests =
@@ -23,12 +23,12 @@ std::uint32_t handle(On<fn::kSetEnhancedMode>, Session& session, const EnhancedM
     if ((parm.EnhancedFlags & kRequests) != 0) {
         return kInvalidParameter;
     }
-    return stillThere(session);
+    return stillThere(session_);
 }
 
-std::uint32_t handle(On<fn::kGetEnhancedMode>, Session& session, EnhancedModeParams& out) {
+std::uint32_t TtyPort::handle(On<fn::kGetEnhancedMode>, EnhancedModeParams& out) {
     out = EnhancedModeParams{};
-    return stillThere(session);
+    return stillThere(session_);
 }
 
 } // namespace qpm::serial::tty

@@ -24,16 +24,16 @@ constexpr std::uint32_t kParityBits = PARENB | PARODD | CMSPAR;
 
 } // namespace
 
-std::uint32_t handle(On<fn::kSetLineCtrl>, Session& session, const LineSettings& parm) {
+std::uint32_t TtyPort::handle(On<fn::kSetLineCtrl>, const LineSettings& parm) {
     // What the chip behind the terminal cannot frame is refused before anything is written:
     // the kernel would keep it, and a USB serial driver send part of it (ftdi_sio programs the
     // new parity and stop bits with the old size for 6 data bits, 8 for 5).
     if (!lineAcceptable(parm) ||
-        !makesFrame(session.limits, parm.bDataBits, parm.bParity, parm.bStopBits)) {
+        !makesFrame(session_.limits, parm.bDataBits, parm.bParity, parm.bStopBits)) {
         return kInvalidParameter;
     }
     TermState before;
-    if (const auto rc = loadTerm(session, before); rc != kOk) {
+    if (const auto rc = loadTerm(session_, before); rc != kOk) {
         return rc;
     }
     TermState want = before;
@@ -44,12 +44,12 @@ std::uint32_t handle(On<fn::kSetLineCtrl>, Session& session, const LineSettings&
     }
     // A pseudo-terminal keeps 8 data bits and no parity whatever it is told: the read-back
     // check refuses that.
-    return applyTerm(session, before, want);
+    return applyTerm(session_, before, want);
 }
 
-std::uint32_t handle(On<fn::kGetLineCtrl>, Session& session, LineControl& out) {
+std::uint32_t TtyPort::handle(On<fn::kGetLineCtrl>, LineControl& out) {
     TermState state;
-    if (const auto rc = loadTerm(session, state); rc != kOk) {
+    if (const auto rc = loadTerm(session_, state); rc != kOk) {
         return rc;
     }
     LineControl& p = out;
@@ -68,10 +68,10 @@ std::uint32_t handle(On<fn::kGetLineCtrl>, Session& session, LineControl& out) {
         }
     }
     if ((state.cflag & CSTOPB) != 0) {
-        const bool oneAndHalf = p.bDataBits == 5 && session.limits.oneAndHalfWithFive;
+        const bool oneAndHalf = p.bDataBits == 5 && session_.limits.oneAndHalfWithFive;
         p.bStopBits = oneAndHalf ? stop_bits::kOneAndHalf : stop_bits::kTwo;
     }
-    p.fTransBreak = session.breakOn ? 1 : 0;
+    p.fTransBreak = session_.breakOn ? 1 : 0;
     return kOk;
 }
 

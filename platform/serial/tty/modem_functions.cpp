@@ -34,10 +34,9 @@ std::uint8_t modemOutputOf(int lines) {
                                      ((lines & TIOCM_RTS) != 0 ? modem_out::kRts : 0));
 }
 
-std::uint32_t handle(On<fn::kSetModemCtrl>, Session& session, const ModemStatus& parm,
-                     ComError& out) {
+std::uint32_t TtyPort::handle(On<fn::kSetModemCtrl>, const ModemStatus& parm, ComError& out) {
     const ModemStatus& p = parm;
-    if (!session.lineHardware) {
+    if (!session_.lineHardware) {
         return kBadCommand;
     }
     const auto raise = static_cast<std::uint8_t>(p.fbModemOn & modem_out::kSignals);
@@ -49,33 +48,33 @@ std::uint32_t handle(On<fn::kSetModemCtrl>, Session& session, const ModemStatus&
     }
     if (((raise | drop) & modem_out::kRts) != 0) {
         bool driven = false;
-        if (const auto rc = rtsIsDriven(session, driven); rc != kOk) {
+        if (const auto rc = rtsIsDriven(session_, driven); rc != kOk) {
             return rc;
         }
         if (driven) {
             return kInvalidParameter;
         }
     }
-    if (const auto rc = changeModemLines(session, linesOf(raise), linesOf(drop)); rc != kOk) {
+    if (const auto rc = changeModemLines(session_, linesOf(raise), linesOf(drop)); rc != kOk) {
         return rc;
     }
     // The data packet receives the COM error word, which stays pending for 6Dh.
-    out = ComError{pendingErrorWord(session)};
+    out = ComError{pendingErrorWord(session_)};
     return kOk;
 }
 
-std::uint32_t handle(On<fn::kGetModemOutput>, Session& session, ModemOutput& out) {
+std::uint32_t TtyPort::handle(On<fn::kGetModemOutput>, ModemOutput& out) {
     int lines = 0;
-    if (const auto rc = readModemLines(session, lines); rc != kOk) {
+    if (const auto rc = readModemLines(session_, lines); rc != kOk) {
         return rc;
     }
     out = ModemOutput{modemOutputOf(lines)};
     return kOk;
 }
 
-std::uint32_t handle(On<fn::kGetModemInput>, Session& session, ModemInput& out) {
+std::uint32_t TtyPort::handle(On<fn::kGetModemInput>, ModemInput& out) {
     int lines = 0;
-    if (const auto rc = readModemLines(session, lines); rc != kOk) {
+    if (const auto rc = readModemLines(session_, lines); rc != kOk) {
         return rc;
     }
     const auto in = static_cast<std::uint8_t>(((lines & TIOCM_CTS) != 0 ? modem_in::kCts : 0) |

@@ -65,33 +65,33 @@ std::uint32_t currentRate(const Session& session, std::uint16_t& rate) {
 
 } // namespace
 
-std::uint32_t handle(On<fn::kSetBitRate>, Session& session, const BitRate& parm) {
-    return applyRate(session, parm.usBitRate);
+std::uint32_t TtyPort::handle(On<fn::kSetBitRate>, const BitRate& parm) {
+    return applyRate(session_, parm.usBitRate);
 }
 
-std::uint32_t handle(On<fn::kGetBitRate>, Session& session, BitRate& out) {
+std::uint32_t TtyPort::handle(On<fn::kGetBitRate>, BitRate& out) {
     std::uint16_t rate = 0;
-    if (const auto rc = currentRate(session, rate); rc != kOk) {
+    if (const auto rc = currentRate(session_, rate); rc != kOk) {
         return rc;
     }
     out = BitRate{rate};
     return kOk;
 }
 
-std::uint32_t handle(On<fn::kExtSetBitRate>, Session& session, const ExtBitRate& parm) {
+std::uint32_t TtyPort::handle(On<fn::kExtSetBitRate>, const ExtBitRate& parm) {
     // Linux sets whole bits per second only.
     if (parm.FractCurrentBitRate != 0 || parm.bAlignCurrent != 0) {
         return kInvalidParameter;
     }
-    return applyRate(session, parm.CurrentBitRate);
+    return applyRate(session_, parm.CurrentBitRate);
 }
 
-std::uint32_t handle(On<fn::kExtGetBitRate>, Session& session, QryExBitRate& out) {
+std::uint32_t TtyPort::handle(On<fn::kExtGetBitRate>, QryExBitRate& out) {
     std::uint16_t rate = 0;
-    if (const auto rc = currentRate(session, rate); rc != kOk) {
+    if (const auto rc = currentRate(session_, rate); rc != kOk) {
         return rc;
     }
-    const RateBounds bounds = carriedBounds(session);
+    const RateBounds bounds = carriedBounds(session_);
     out.CurrentBitRate = rate;
     out.MinimumBitRate = static_cast<std::uint16_t>(bounds.lowest);
     out.MaxBitRate = static_cast<std::uint16_t>(bounds.highest);

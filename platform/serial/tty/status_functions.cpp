@@ -99,44 +99,44 @@ std::uint16_t pendingErrorWord(const Session& session) {
     return errorWord(session.errorBase, now);
 }
 
-std::uint32_t handle(On<fn::kGetComStatus>, Session& session, ComStatus& out) {
+std::uint32_t TtyPort::handle(On<fn::kGetComStatus>, ComStatus& out) {
     TermState state;
-    if (const auto rc = loadTerm(session, state); rc != kOk) {
+    if (const auto rc = loadTerm(session_, state); rc != kOk) {
         return rc;
     }
     std::uint8_t status = 0;
     int lines = 0;
-    if ((state.cflag & CRTSCTS) != 0 && readModemLines(session, lines) == kOk &&
+    if ((state.cflag & CRTSCTS) != 0 && readModemLines(session_, lines) == kOk &&
         (lines & TIOCM_CTS) == 0) {
         status |= com_status::kTxWaitCts;
     }
-    if (session.outputHeld) {
+    if (session_.outputHeld) {
         status |= com_status::kTxWaitXoffReceived;
     }
-    if (!session.pending.empty()) {
+    if (!session_.pending.empty()) {
         status |= com_status::kImmediateWaiting;
     }
-    if (session.breakOn) {
+    if (session_.breakOn) {
         status |= com_status::kTxWaitBreak;
     }
     out = ComStatus{status};
     return kOk;
 }
 
-std::uint32_t handle(On<fn::kGetTransmitStatus>, Session& session, TransmitStatus& out) {
+std::uint32_t TtyPort::handle(On<fn::kGetTransmitStatus>, TransmitStatus& out) {
     std::uint16_t queued = 0;
-    if (const auto rc = queueCount(session, TIOCOUTQ, queued); rc != kOk) {
+    if (const auto rc = queueCount(session_, TIOCOUTQ, queued); rc != kOk) {
         return rc;
     }
     bool empty = true;
-    if (const auto rc = transmitterEmpty(session, empty); rc != kOk) {
+    if (const auto rc = transmitterEmpty(session_, empty); rc != kOk) {
         return rc;
     }
     std::uint8_t status = 0;
-    if (queued != 0 || !session.pending.empty()) {
+    if (queued != 0 || !session_.pending.empty()) {
         status |= tx_status::kTxQueueData;
     }
-    if (!session.pending.empty()) {
+    if (!session_.pending.empty()) {
         status |= tx_status::kImmediateWaiting;
     }
     if (!empty) {
@@ -146,41 +146,41 @@ std::uint32_t handle(On<fn::kGetTransmitStatus>, Session& session, TransmitStatu
     return kOk;
 }
 
-std::uint32_t handle(On<fn::kGetInQueue>, Session& session, RxQueue& out) {
-    return queueAnswer(session, FIONREAD, out);
+std::uint32_t TtyPort::handle(On<fn::kGetInQueue>, RxQueue& out) {
+    return queueAnswer(session_, FIONREAD, out);
 }
 
 // What the kernel has yet to send, and the bytes of 44h waiting in the driver before it.
-std::uint32_t handle(On<fn::kGetOutQueue>, Session& session, RxQueue& out) {
-    if (const auto rc = queueAnswer(session, TIOCOUTQ, out); rc != kOk) {
+std::uint32_t TtyPort::handle(On<fn::kGetOutQueue>, RxQueue& out) {
+    if (const auto rc = queueAnswer(session_, TIOCOUTQ, out); rc != kOk) {
         return rc;
     }
-    out.cch =
-        static_cast<std::uint16_t>(std::min<std::size_t>(out.cch + session.pending.size(), 0xFFFF));
+    out.cch = static_cast<std::uint16_t>(
+        std::min<std::size_t>(out.cch + session_.pending.size(), 0xFFFF));
     return kOk;
 }
 
-std::uint32_t handle(On<fn::kGetComError>, Session& session, ComError& out) {
+std::uint32_t TtyPort::handle(On<fn::kGetComError>, ComError& out) {
     Counters now;
-    if (const auto rc = readCountersRc(session, now); rc != kOk) {
+    if (const auto rc = readCountersRc(session_, now); rc != kOk) {
         return rc;
     }
-    out = ComError{errorWord(session.errorBase, now)};
-    session.errorBase = now;
+    out = ComError{errorWord(session_.errorBase, now)};
+    session_.errorBase = now;
     return kOk;
 }
 
-std::uint32_t handle(On<fn::kGetComEvent>, Session& session, ComEvent& out) {
+std::uint32_t TtyPort::handle(On<fn::kGetComEvent>, ComEvent& out) {
     Counters now;
-    if (const auto rc = readCountersRc(session, now); rc != kOk) {
+    if (const auto rc = readCountersRc(session_, now); rc != kOk) {
         return rc;
     }
     bool empty = true;
-    if (const auto rc = transmitterEmpty(session, empty); rc != kOk) {
+    if (const auto rc = transmitterEmpty(session_, empty); rc != kOk) {
         return rc;
     }
-    out = ComEvent{eventWord(session.eventBase, now, empty)};
-    session.eventBase = now;
+    out = ComEvent{eventWord(session_.eventBase, now, empty)};
+    session_.eventBase = now;
     return kOk;
 }
 

@@ -51,31 +51,31 @@ std::uint32_t flowAction(Session& session, int action, bool held) {
 // Transmit-immediately never waits, whatever the write timeout: the byte goes to the device
 // if it takes it now, and otherwise waits in the driver, ahead of nothing but earlier 44h
 // bytes, until the hold ends or the device has room.
-std::uint32_t handle(On<fn::kTransmitImmediate>, Session& session, const TransmitImmediate& parm) {
-    if (TermState state; loadTerm(session, state) != kOk) {
+std::uint32_t TtyPort::handle(On<fn::kTransmitImmediate>, const TransmitImmediate& parm) {
+    if (TermState state; loadTerm(session_, state) != kOk) {
         return kDeviceFailure;
     }
-    if (session.pending.size() >= kPendingMost) {
+    if (session_.pending.size() >= kPendingMost) {
         return kDeviceFailure; // the device has taken nothing for all that while
     }
-    session.pending.push_back(parm.bChar);
-    return sendPending(session);
+    session_.pending.push_back(parm.bChar);
+    return sendPending(session_);
 }
 
-std::uint32_t handle(On<fn::kStopTransmit>, Session& session) {
-    return flowAction(session, TCOOFF, true);
+std::uint32_t TtyPort::handle(On<fn::kStopTransmit>) {
+    return flowAction(session_, TCOOFF, true);
 }
 
-std::uint32_t handle(On<fn::kStartTransmit>, Session& session) {
-    return flowAction(session, TCOON, false);
+std::uint32_t TtyPort::handle(On<fn::kStartTransmit>) {
+    return flowAction(session_, TCOON, false);
 }
 
-std::uint32_t handle(On<fn::kSetBreakOff>, Session& session, ComError& out) {
-    return switchBreak(session, false, out);
+std::uint32_t TtyPort::handle(On<fn::kSetBreakOff>, ComError& out) {
+    return switchBreak(session_, false, out);
 }
 
-std::uint32_t handle(On<fn::kSetBreakOn>, Session& session, ComError& out) {
-    return switchBreak(session, true, out);
+std::uint32_t TtyPort::handle(On<fn::kSetBreakOn>, ComError& out) {
+    return switchBreak(session_, true, out);
 }
 
 } // namespace qpm::serial::tty

@@ -42,36 +42,6 @@ void makeRaw(TermState& t, const Kept& kept) {
     }
 }
 
-class TtyPort final : public Port {
-  public:
-    explicit TtyPort(Session session) : session_(std::move(session)) {}
-    ~TtyPort() override { close(); }
-
-    std::uint32_t ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
-                        std::span<std::uint8_t> data) override {
-        if (!session_.fd) {
-            return 6; // the session is closed
-        }
-        // Bytes of 44h still waiting leave at the first chance; a failing device shows in the
-        // request's own answer.
-        (void)sendPending(session_);
-        return dispatch(function, parm, data, [&](auto on, auto&... packets) {
-            return handle(on, session_, packets...);
-        });
-    }
-
-    std::uint32_t close() override {
-        if (session_.fd) {
-            (void)::ioctl(session_.fd.get(), TIOCNXCL);
-            session_.fd.reset(); // a vanished device closes all the same
-        }
-        return kOk;
-    }
-
-  private:
-    Session session_;
-};
-
 class TtyDevice final : public Device {
   public:
     explicit TtyDevice(std::string path) : path_(std::move(path)) {}
@@ -126,6 +96,31 @@ class TtyDevice final : public Device {
 };
 
 } // namespace
+
+TtyPort::TtyPort(Session session) : session_(std::move(session)) {}
+
+TtyPort::~TtyPort() {
+    TtyPort::close();
+}
+
+std::uint32_t TtyPort::ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
+                             std::span<std::uint8_t> data) {
+    if (!session_.fd) {
+        return 6; // the session is closed
+    }
+    // Bytes of 44h still waiting leave at the first chance; a failing device shows in the
+    // request's own answer.
+    (void)sendPending(session_);
+    return dispatch(function, parm, data, *this);
+}
+
+std::uint32_t TtyPort::close() {
+    if (session_.fd) {
+        (void)::ioctl(session_.fd.get(), TIOCNXCL);
+        session_.fd.reset(); // a vanished device closes all the same
+    }
+    return kOk;
+}
 
 std::unique_ptr<Device> makeDevice(const std::string& path) {
     return std::make_unique<TtyDevice>(path);
