@@ -16,6 +16,11 @@ std::string format(const std::any&, const serial::PortNames&) {
     return std::string(kName);
 }
 
+// Nothing stands behind the name, so nothing is wired to it.
+serial::Wiring wiring(const std::any&) {
+    return {serial::Wiring::Kind::kUnplugged, 0};
+}
+
 std::unique_ptr<serial::Device> make(const std::any&, int,
                                      std::unique_ptr<serial::SharedByPorts>&) {
     return nullptr;
@@ -30,7 +35,7 @@ const serial::DriverRow kNoPort{
     .parse = &parse,
     .format = &format,
     .make = &make,
-    .wiring = nullptr,
+    .wiring = &wiring,
     .unplug = nullptr,
     .cannotReadBack = {},
 };

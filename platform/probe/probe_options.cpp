@@ -14,6 +14,50 @@ ProbeOptionsResult failure(std::string message) {
     return {std::nullopt, "--probe: " + std::move(message)};
 }
 
+using WiringKind = serial::Wiring::Kind;
+
+bool wiredTo(const options::PortUri& uri, int number) {
+    const serial::Wiring wiring = options::wiringOf(uri);
+    return wiring.kind == WiringKind::kPeer && wiring.peer == number;
+}
+
+// "COM1 (sim?loop)"
+std::string described(const SinglePort& single, int com) {
+    return dos::formatComName(com) + " (" +
+           options::formatPortUri(single.ports[static_cast<std::size_t>(com - 1)]) + ")";
+}
+
+// The second end the port map contradicts, where its drivers know the wiring: checks at a peer
+// the port is not cabled to, or at a loopback plug it lacks, would report findings of their own
+// making. A real line's other end is the operator's word.
+std::optional<std::string> contradictedSecondEnd(const ProbeOptions& options,
+                                                 std::string_view peerText) {
+    const SinglePort single = singlePort(options);
+    const serial::Wiring wiring =
+        options::wiringOf(single.ports[static_cast<std::size_t>(single.com - 1)]);
+    if (options.secondEnd == SecondEnd::kLoop) {
+        if (wiring.kind != WiringKind::kUnknown && wiring.kind != WiringKind::kLoop) {
+            return "--loop: " + described(single, single.com) + " has no loopback plug";
+        }
+        return std::nullopt;
+    }
+    if (options.secondEnd != SecondEnd::kPeer) {
+        return std::nullopt;
+    }
+    const std::string prefix = "--peer " + std::string(peerText) + ": ";
+    if (wiring.kind != WiringKind::kUnknown &&
+        !wiredTo(single.ports[static_cast<std::size_t>(single.com - 1)], options.peer)) {
+        return prefix + described(single, single.com) + " is not wired to " +
+               dos::formatComName(options.peer);
+    }
+    const options::PortUri& far = single.ports[static_cast<std::size_t>(options.peer - 1)];
+    if (options::wiringOf(far).kind != WiringKind::kUnknown && !wiredTo(far, single.com)) {
+        return prefix + described(single, options.peer) + " is not wired to " +
+               dos::formatComName(single.com);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 bool wantsProbe(std::span<const std::string_view> args) {
@@ -34,16 +78,28 @@ ProbeOptionsResult parseProbeOptions(std::span<const std::string_view> args) {
         if (arg == "--lines") {
             options.lines = true;
         } else if (arg == "--loop") {
+            if (loop) {
+                return failure("--loop is given more than once");
+            }
             loop = true;
         } else if (arg == "--peer" || arg.starts_with("--peer=")) {
-            peer = valueOf("--peer");
-            if (!peer) {
+            const auto value = valueOf("--peer");
+            if (!value) {
                 return failure("--peer needs COMm");
             }
+            // The last of two would win without a word, and the other end checked be not the
+            // one the operator meant.
+            if (peer) {
+                return failure("--peer is given more than once");
+            }
+            peer = value;
         } else if (arg == "--json" || arg.starts_with("--json=")) {
             const auto value = valueOf("--json");
             if (!value || value->empty()) {
                 return failure("--json needs a file name, or - for standard output");
+            }
+            if (options.json) {
+                return failure("--json is given more than once");
             }
             options.json = std::string(*value);
         } else if (arg == "--port" || arg.starts_with("--port=")) {
@@ -112,6 +168,9 @@ ProbeOptionsResult parseProbeOptions(std::span<const std::string_view> args) {
             }
         }
     }
+    if (auto contradicted = contradictedSecondEnd(options, peer.value_or(""))) {
+        return failure(*contradicted);
+    }
     return {std::move(options), {}};
 }
 
@@ -123,10 +182,10 @@ SinglePort singlePort(const ProbeOptions& options) {
         return single;
     }
     single.ports[0] = *options::parsePortUri(target.uri).uri;
-    // A default simulated port wired to COM1 has lost its other end.
-    for (auto& uri : single.ports) {
-        const serial::Wiring wiring = options::wiringOf(uri);
-        if (wiring.kind == serial::Wiring::Kind::kPeer && wiring.peer == 1) {
+    // A simulated port wired to COM1 has lost its other end, unless the URI names it back.
+    for (int n = 2; n <= dos::kPortCount; ++n) {
+        options::PortUri& uri = single.ports[static_cast<std::size_t>(n - 1)];
+        if (wiredTo(uri, 1) && !wiredTo(single.ports[0], n)) {
             uri.driver->unplug(uri.settings);
         }
     }

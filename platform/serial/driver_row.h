@@ -65,7 +65,8 @@ struct DriverRow {
                                     std::unique_ptr<SharedByPorts>& shared) = nullptr;
     // The other end as the settings describe it; null when the driver cannot know it.
     Wiring (*wiring)(const std::any& settings) = nullptr;
-    // Pulls the cable of a port whose peer does not name it back; null with `wiring`.
+    // Pulls the cable of a port whose peer does not name it back; null where `wiring` never
+    // answers kPeer.
     void (*unplug)(std::any& settings) = nullptr;
 
     // Settings the driver never reads from the port, so that putting "the original" back proves

@@ -121,7 +121,7 @@ TEST(PortUri, TellsTheWiringWhereTheDriverKnowsIt) {
     };
     for (const Case& c :
          {Case{"sim?peer=COM4", Kind::kPeer, 4}, Case{"sim?loop", Kind::kLoop, 0},
-          Case{"sim", Kind::kUnplugged, 0}, Case{"none", Kind::kUnknown, 0},
+          Case{"sim", Kind::kUnplugged, 0}, Case{"none", Kind::kUnplugged, 0},
           Case{"tty:/dev/ttyS0", Kind::kUnknown, 0}, Case{"rfc2217://h:1", Kind::kUnknown, 0}}) {
         const auto parsed = parsePortUri(c.uri);
         ASSERT_TRUE(parsed.uri) << c.uri;

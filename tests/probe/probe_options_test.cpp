@@ -1,4 +1,5 @@
 // The probe's command line: what it takes, and the one-line message for what it does not.
+#include "options/port_uri.h"
 #include "probe/lab.h"
 #include "probe/probe_options.h"
 
@@ -30,12 +31,19 @@ TEST(ProbeOptions, TakesComNamesAndPortUris) {
 }
 
 TEST(ProbeOptions, APortUriIsProbedAsComOneOfItsOwnMachine) {
-    const auto r = parse({"--probe", "sim?loop", "--peer", "COM2", "--port", "COM2=sim"});
+    const auto r = parse({"--probe", "sim?peer=COM2", "--peer", "COM2"});
     ASSERT_TRUE(r.options) << r.error;
     const auto single = qpm::probe::singlePort(*r.options);
     EXPECT_EQ(single.com, 1);
     EXPECT_EQ(single.ports[0].driver->scheme, "sim");
     EXPECT_EQ(r.options->peer, 2);
+    // The default COM2 names COM1 back, and the URI names COM2: the cable stays.
+    EXPECT_EQ(qpm::options::formatPortUri(single.ports[1]), "sim?peer=COM1");
+
+    // A default port wired to COM1 whose new COM1 does not name it back has lost its other end.
+    const auto alone = parse({"--probe", "sim?loop"});
+    ASSERT_TRUE(alone.options) << alone.error;
+    EXPECT_EQ(qpm::options::formatPortUri(qpm::probe::singlePort(*alone.options).ports[1]), "sim");
 }
 
 TEST(ProbeOptions, EachChildGetsItsPortAsComOne) {
@@ -49,6 +57,24 @@ TEST(ProbeOptions, EachChildGetsItsPortAsComOne) {
     EXPECT_EQ(
         qpm::probe::childArguments(*r.options, r.options->targets[1]),
         (Args{"--probe", "COM3", "--port", "COM3=sim?loop", "--lines", "--json", "/dev/fd/3"}));
+}
+
+// The drivers of real lines cannot see the other end, so the operator's --peer or --loop is taken
+// as given; the simulated ports' cables are taken where they match.
+TEST(ProbeOptions, ASecondEndIsTakenWhereTheWiringAgreesOrIsUnknown) {
+    const std::vector<std::vector<std::string_view>> good = {
+        {"--probe", "COM1", "--peer", "COM2"},
+        {"--probe", "COM3", "--loop"},
+        {"--probe", "tty:/dev/ttyS0", "--loop"},
+        {"--probe", "rfc2217://lab:2001", "--loop"},
+        {"--probe", "tty:/dev/ttyS0", "--peer", "COM2", "--port", "COM2=tty:/dev/ttyS1"},
+        {"--probe", "COM2", "--port", "COM2=rfc2217://lab:2001", "--peer", "COM3", "--port",
+         "COM3=tty:/dev/ttyS1"},
+    };
+    for (const auto& args : good) {
+        const auto r = parse(args);
+        EXPECT_TRUE(r.options) << r.error;
+    }
 }
 
 struct BadLine {
@@ -72,6 +98,25 @@ TEST(ProbeOptions, BadLinesGetOneLineEach) {
         {{"--probe", "sim?loop", "--port", "COM1=none"},
          "--probe: a port URI is probed as COM1: leave out --port COM1=..."},
         {{"--probe", "COM1", "--port", "COM5=none"}, "--probe: --port COM5=none: "},
+        // Given twice, the last would win without a word.
+        {{"--probe", "COM1", "--json", "a.json", "--json=b.json"},
+         "--probe: --json is given more than once"},
+        {{"--probe", "COM1", "--peer", "COM2", "--peer=COM3"},
+         "--probe: --peer is given more than once"},
+        {{"--probe", "COM3", "--loop", "--loop"}, "--probe: --loop is given more than once"},
+        // A second end the simulated ports' wiring contradicts, at either end of the cable.
+        {{"--probe", "COM1", "--peer", "COM3"},
+         "--probe: --peer COM3: COM1 (sim?peer=COM2) is not wired to COM3"},
+        {{"--probe", "COM3", "--peer", "COM1"},
+         "--probe: --peer COM1: COM3 (sim?loop) is not wired to COM1"},
+        {{"--probe", "tty:/dev/null", "--peer", "COM2"},
+         "--probe: --peer COM2: COM2 (sim) is not wired to COM1"},
+        {{"--probe", "COM1", "--peer", "COM4"}, "--probe: --peer COM4: COM1 (sim?peer=COM2) is"},
+        {{"--probe", "tty:/dev/null", "--peer", "COM4"},
+         "--probe: --peer COM4: COM4 (none) is not wired to COM1"},
+        {{"--probe", "COM1", "--loop"},
+         "--probe: --loop: COM1 (sim?peer=COM2) has no loopback plug"},
+        {{"--probe", "COM4", "--loop"}, "--probe: --loop: COM4 (none) has no loopback plug"},
     };
     for (const BadLine& line : bad) {
         const auto r = parseProbeOptions(line.args);
