@@ -25,6 +25,11 @@ class SlowRequestObserver {
     virtual void slowRequestWaiting() = 0;
     // The request is done; its caller goes on once this returns.
     virtual void slowRequestEnded() = 0;
+    // Whether the operator has ended the wait: asked before each request and at each beat. Once
+    // it answers true, the request under way gives up its wait and answers 31, and every request
+    // after it answers 31 at once without reaching its device, until it answers false again
+    // (when the program next waits for the operator).
+    virtual bool requestsCancelled() { return false; }
 };
 
 // Null runs every request on the caller's thread and tells no one, as without a display. Not

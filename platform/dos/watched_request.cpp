@@ -1,6 +1,7 @@
 #include "dos/watched_request.h"
 
 #include "dos/slow_request.h"
+#include "serial/cancel.h"
 
 #include <atomic>
 #include <chrono>
@@ -178,32 +179,75 @@ void setSlowRequestObserver(SlowRequestObserver* next) {
     observer() = next;
 }
 
+namespace {
+
+// Raises the drivers' cancel signal for the rest of the request it was made for.
+class Cancelling {
+  public:
+    Cancelling() = default;
+    ~Cancelling() {
+        if (raised_) {
+            serial::CancelSignal::shared().clear();
+        }
+    }
+    Cancelling(const Cancelling&) = delete;
+    Cancelling& operator=(const Cancelling&) = delete;
+
+    void raise() {
+        if (!raised_) {
+            raised_ = true;
+            serial::CancelSignal::shared().raise();
+        }
+    }
+    bool raised() const { return raised_; }
+
+  private:
+    bool raised_ = false;
+};
+
+} // namespace
+
 std::uint32_t runWatched(const std::function<std::uint32_t()>& request) {
     SlowRequestObserver* watcher = observer();
     if (watcher == nullptr || waiting) {
         return request();
     }
+    if (watcher->requestsCancelled()) {
+        return serial::kDeviceFailure; // the operator ended this gesture's wait
+    }
     const WaitMark mark;
     const std::lock_guard one(handing());
     DriverThread& driver = driverThread();
+    Cancelling cancelling;
     driver.hand(request);
-    // Waited for to the end before the answer is read: every driver wait has its own bound.
+    // Waited for to the end before the answer is read: every driver wait has its own bound, and
+    // gives it up at once when cancelled.
     if (!driver.doneWithin(kSlowRequestAfter)) {
         watcher->slowRequestBegan();
         while (!driver.doneWithin(kSlowRequestBeat)) {
             watcher->slowRequestWaiting();
+            if (watcher->requestsCancelled()) {
+                cancelling.raise();
+            }
         }
         watcher->slowRequestEnded();
     }
-    return driver.take();
+    const std::uint32_t rc = driver.take();
+    return cancelling.raised() ? static_cast<std::uint32_t>(serial::kDeviceFailure) : rc;
 }
 
+// A session that came about while its open was being cancelled is closed again: the open answers
+// 31, as cancelled.
 serial::OpenResult openWatched(serial::Device& device) {
     serial::OpenResult opened;
     const std::uint32_t rc = runWatched([&device, &opened] {
         opened = device.open();
         return opened.rc;
     });
+    if (rc != serial::kOk && opened.port) {
+        (void)opened.port->close();
+        opened.port.reset();
+    }
     opened.rc = rc;
     if (opened.port) {
         opened.port = std::make_unique<WatchedPort>(std::move(opened.port));

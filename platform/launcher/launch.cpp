@@ -174,6 +174,7 @@ class WindowedSlowRequests final : public dos::SlowRequestObserver {
     void slowRequestBegan() override { frontEnd_.requestRunsLong(); }
     void slowRequestWaiting() override { frontEnd_.requestStillRuns(); }
     void slowRequestEnded() override { frontEnd_.requestDone(); }
+    bool requestsCancelled() override { return frontEnd_.requestCancelled(); }
 
   private:
     qtfe::WindowedFrontEnd& frontEnd_;

@@ -6,6 +6,7 @@
 #include "dos/trace_sink.h"
 #include "qpm/devioctl.h"
 #include "qpm/pmdos.h"
+#include "serial/cancel.h"
 #include "support/held_device.h"
 
 #include <gmock/gmock.h>
@@ -14,6 +15,7 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <poll.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -188,6 +190,92 @@ TEST_F(SlowRequests, EveryWatchedRequestRunsOnTheOneDriverThread) {
     EXPECT_THAT(threads, Each(threads.front()));
     EXPECT_NE(threads.front(), std::this_thread::get_id());
     EXPECT_EQ(data, (std::array<std::uint8_t, 2>{0x80, 0x25}));
+}
+
+// A driver whose every request waits, for at most 10 s, until the cancel signal is raised, as
+// a driver waiting for a device that never answers does; it counts the requests that reach it.
+struct CancelWatcher {
+    int reached = 0;
+    int cancelled = 0;
+    std::uint32_t wait() {
+        ++reached;
+        pollfd p{qpm::serial::CancelSignal::shared().fd(), POLLIN, 0};
+        if (::poll(&p, 1, 10000) > 0 && qpm::serial::waitCancelled()) {
+            ++cancelled;
+            return qpm::serial::kDeviceFailure;
+        }
+        return qpm::serial::kOk;
+    }
+};
+
+class WaitingPort final : public qpm::serial::Port {
+  public:
+    explicit WaitingPort(CancelWatcher& watcher) : watcher_(watcher) {}
+    std::uint32_t ioctl(std::uint8_t, std::span<const std::uint8_t>,
+                        std::span<std::uint8_t>) override {
+        return watcher_.wait();
+    }
+    std::uint32_t close() override {
+        ++watcher_.reached;
+        return qpm::serial::kOk;
+    }
+
+  private:
+    CancelWatcher& watcher_;
+};
+
+class WaitingDevice final : public qpm::serial::Device {
+  public:
+    explicit WaitingDevice(CancelWatcher& watcher) : watcher_(watcher) {}
+    qpm::serial::OpenResult open() override {
+        ++watcher_.reached;
+        return {qpm::serial::kOk, std::make_unique<WaitingPort>(watcher_)};
+    }
+
+  private:
+    CancelWatcher& watcher_;
+};
+
+// The operator ends the wait at the first beat of a slow request; it holds until the test says
+// the program waits for the operator again.
+class Canceller final : public dos::SlowRequestObserver {
+  public:
+    void slowRequestBegan() override {}
+    void slowRequestWaiting() override { cancelled = true; }
+    void slowRequestEnded() override {}
+    bool requestsCancelled() override { return cancelled; }
+    bool cancelled = false;
+};
+
+// The request whose wait the operator ends answers 31 at once, its driver having seen the signal;
+// every request after it answers 31 without reaching the driver until the program waits for the
+// operator again; then requests reach the driver as before, and the signal is down.
+TEST_F(SlowRequests, ACancelledWaitEndsTheRequestAndEveryOneUntilTheOperatorIsAskedAgain) {
+    CancelWatcher watcher;
+    dos::setDevice(1, std::make_unique<WaitingDevice>(watcher));
+    Canceller canceller;
+    dos::setSlowRequestObserver(&canceller);
+    HFILE hf = 0;
+    ASSERT_EQ(open(&hf), NO_ERROR);
+    std::array<std::uint8_t, 2> data{};
+    const Clock::time_point start = Clock::now();
+    EXPECT_EQ(queryRate(hf, data), ERROR_GEN_FAILURE);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2)) << "the driver's bound is 10 s";
+    EXPECT_EQ(watcher.cancelled, 1);
+    EXPECT_FALSE(qpm::serial::waitCancelled());
+    EXPECT_EQ(watcher.reached, 2);
+
+    EXPECT_EQ(queryRate(hf, data), ERROR_GEN_FAILURE);
+    HFILE other = 0;
+    EXPECT_EQ(open(&other), ERROR_GEN_FAILURE);
+    EXPECT_EQ(DosClose(hf), ERROR_GEN_FAILURE);
+    EXPECT_EQ(watcher.reached, 2) << "none of them reached the driver";
+
+    canceller.cancelled = false; // the program waited for the operator
+    ASSERT_EQ(open(&hf), NO_ERROR);
+    EXPECT_EQ(DosClose(hf), NO_ERROR);
+    EXPECT_EQ(watcher.reached, 4);
+    EXPECT_EQ(watcher.cancelled, 1);
 }
 
 // A request refused before it reaches a driver is answered at once, watched or not.

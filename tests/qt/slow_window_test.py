@@ -6,11 +6,13 @@
 The test starts Xvfb with the openbox window manager, a TCP server that takes connections and
 never answers, and QUORVEL with COM1 on that server (--trace). As an operator would, with
 xdotool, it opens the Comm Selection dialog, marks COM1 (Tab, Space) and presses Enter, so that
-DosOpen waits for the server until the driver's time limit. Meanwhile it moves the dialog off
-the main window and checks that the uncovered client area was painted again (blue, from the
-picture the program last painted), and presses Esc twice. Afterwards the open has failed (31),
-and the two keys have taken effect in order: the first closed the message box that reports the
-failure, the second the dialog. Alt+F4 then ends the program with 0.
+DosOpen waits for the server until the driver's time limit (3 s). Meanwhile it moves the dialog
+off the main window and checks that the uncovered client area was painted again (blue, from the
+picture the program last painted), presses Enter (a key that would answer a message box), and,
+half a second into the wait, Esc. Esc ends the wait: within a second, and long before the time
+limit, the open has failed (31) and the message box that reports the failure is up; the Enter
+held meanwhile does not answer it, so it stays until the operator answers it. Then the dialog is
+still open, Esc closes it, and Alt+F4 ends the program with 0.
 
 Exit 77 (skipped) only where the X tools cannot be had; 0 when every check held. Everything it
 starts it ends.
@@ -29,6 +31,8 @@ TOOLS = ("Xvfb", "openbox", "xdotool", "xprop", "xwd")
 BLUE = (0, 0, 255)
 MAIN_TITLE = "^IOCTL Commands for Serial Device Control$"
 DIALOG_TITLE = "^Comm Selection$"
+BOX_TITLE = "^Debug Message$"
+CONNECT_LIMIT = 3.0  # the RFC 2217 driver's bound on an open
 
 failures = []
 
@@ -175,23 +179,49 @@ def journey(quorvel, desktop, server, scratch):
         centre = (int(place["X"]) + int(place["WIDTH"]) // 2,
                   int(place["Y"]) + int(place["HEIGHT"]) // 2)
         desktop.run("xdotool", "key", "Return")
+        asked = time.monotonic()
         check(wait_until(lambda: server.accepted, 10), "OK opens COM1: the server is reached")
         # Past the moment a request counts as slow (100 ms), and well inside the driver's 3 s.
         time.sleep(0.3)
         check("open COM1" not in trace(), "the open is still waiting for the server")
         desktop.run("xdotool", "windowmove", "--sync", dialog, "600", "450")
-        time.sleep(0.2)
+        time.sleep(0.1)
         check(desktop.pixel(*centre) == BLUE,
               "the client area uncovered meanwhile is painted again: %s at %s" %
               (desktop.pixel(*centre), centre))
-        desktop.run("xdotool", "key", "Escape")
-        desktop.run("xdotool", "key", "Escape")
+        # A key the message box would take for its answer, held while the open waits.
+        desktop.run("xdotool", "key", "Return")
+        time.sleep(max(0.0, 0.5 - (time.monotonic() - asked)))
         check("open COM1" not in trace(), "the keys came while the open still waited")
-        check(wait_until(lambda: "open COM1 rc=31" in trace(), 20),
-              "the open fails with 31 once the driver's time limit is over")
+        desktop.run("xdotool", "key", "Escape")
+        pressed = time.monotonic()
+        reported = wait_until(lambda: "open COM1 rc=31" in trace() and
+                              desktop.window(BOX_TITLE), 1.0, 0.02)
+        took = time.monotonic() - pressed
+        check(bool(reported), "Esc ends the wait: the open fails with 31 and its report is up "
+              "%.2f s after Esc" % took)
+        check(time.monotonic() - asked < CONNECT_LIMIT - 0.5,
+              "long before the driver's time limit (%.2f s after OK)" % (time.monotonic() - asked))
+        time.sleep(1.0)
+        box = desktop.window(BOX_TITLE)
+        check(box is not None, "the report stays: the Enter held during the wait did not answer it")
+        check(trace().count("open COM1") == 1, "one open, answered once")
+        if box is None:
+            return
+        desktop.run("xdotool", "windowactivate", "--sync", box)
+        desktop.run("xdotool", "key", "Return")
+        check(wait_until(lambda: desktop.window(BOX_TITLE) is None, 10),
+              "Enter answers the report")
+        time.sleep(0.3)
+        check(desktop.window(BOX_TITLE) is None, "the failure is reported once")
+        dialog = desktop.window(DIALOG_TITLE)
+        check(dialog is not None, "Comm Selection is still open after the failed open")
+        if dialog is not None:
+            desktop.run("xdotool", "windowactivate", "--sync", dialog)
+            desktop.run("xdotool", "key", "Escape")
         gone = wait_until(lambda: desktop.window(DIALOG_TITLE) is None and
                           len(desktop.windows_of(program.pid)) == 1, 10)
-        check(gone, "the held Esc closed the failure's message box, then the dialog")
+        check(gone, "Esc closes the dialog, now that nothing waits")
         desktop.run("xdotool", "windowactivate", "--sync", main)
         desktop.run("xdotool", "key", "alt+F4")
         try:

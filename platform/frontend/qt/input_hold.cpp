@@ -7,7 +7,11 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <QKeyEvent>
+
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace qpm::qtfe {
 
@@ -45,6 +49,44 @@ bool isGesture(const QEvent& event) {
 
 bool isKey(const QEvent& event) {
     return event.type() == QEvent::KeyPress || event.type() == QEvent::KeyRelease;
+}
+
+// What ends a wait instead of waiting for it: Esc, as it cancels a dialog, and a window's close.
+bool isCancel(const QEvent& event) {
+    if (event.type() == QEvent::Close) {
+        return true;
+    }
+    if (!isKey(event)) {
+        return false;
+    }
+    const auto& key = static_cast<const QKeyEvent&>(event);
+    return key.key() == Qt::Key_Escape && key.modifiers() == Qt::NoModifier;
+}
+
+// The windows open when an input was made: a held input never goes to a window opened later (an
+// error report the request brought up), which would take it for an answer it was never meant
+// as.
+std::vector<QPointer<QWidget>> openWindows() {
+    std::vector<QPointer<QWidget>> open;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        open.emplace_back(top);
+    }
+    return open;
+}
+
+bool wasOpen(const std::vector<QPointer<QWidget>>& open, const QObject* receiver) {
+    const QWidget* top = nullptr;
+    if (const auto* widget = qobject_cast<const QWidget*>(receiver)) {
+        top = widget->window();
+    } else if (const auto* window = qobject_cast<const QWindow*>(receiver)) {
+        for (QWidget* candidate : QApplication::topLevelWidgets()) {
+            if (candidate->windowHandle() == window) {
+                top = candidate;
+            }
+        }
+    }
+    return top != nullptr &&
+           std::ranges::any_of(open, [top](const QPointer<QWidget>& w) { return w.data() == top; });
 }
 
 // The top-level widget an event was sent to: a widget's window, or the widget a native window
@@ -98,8 +140,10 @@ QObject* keyboardWindow() {
 
 InputHold::~InputHold() {
     if (holding_) {
-        QGuiApplication::restoreOverrideCursor();
         QCoreApplication::instance()->removeEventFilter(this);
+    }
+    if (busyShown_) {
+        QGuiApplication::restoreOverrideCursor();
     }
 }
 
@@ -108,7 +152,10 @@ void InputHold::begin() {
         return;
     }
     holding_ = true;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!busyShown_) {
+        busyShown_ = true;
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
     QCoreApplication::instance()->installEventFilter(this);
 }
 
@@ -122,9 +169,16 @@ void InputHold::end() {
     }
     holding_ = false;
     QCoreApplication::instance()->removeEventFilter(this);
-    QGuiApplication::restoreOverrideCursor();
     if (!held_.empty()) {
         QTimer::singleShot(0, this, [this] { release(); });
+    }
+}
+
+void InputHold::settle() {
+    cancelled_ = false;
+    if (busyShown_ && !holding_) {
+        busyShown_ = false;
+        QGuiApplication::restoreOverrideCursor();
     }
 }
 
@@ -134,27 +188,31 @@ void InputHold::later(std::function<void()> action) {
 
 // A held event goes later to the object Qt gave it to, as long as that object still exists and
 // no modal window has come up in front of it; a key that cannot go there goes to the window that
-// has the keyboard then. A click on a window that is gone or blocked is dropped, as Qt drops a
-// click on a window behind a modal one.
+// has the keyboard then, if that window was open when the key was pressed. A click on a window
+// that is gone or blocked is dropped, as Qt drops a click on a window behind a modal one.
 bool InputHold::eventFilter(QObject* receiver, QEvent* event) {
     if (!holding_ || !isGesture(*event)) {
         return false;
     }
+    if (isCancel(*event)) {
+        cancelled_ = true;
+        event->ignore(); // a window asked to close stays open: the program decides later
+        return true;
+    }
     std::shared_ptr<QEvent> copy(event->clone());
-    later([target = QPointer<QObject>(receiver), copy] {
+    later([target = QPointer<QObject>(receiver), copy, open = openWindows()] {
         QObject* to = target;
         if (to == nullptr || blockedNow(to)) {
             to = isKey(*copy) ? keyboardWindow() : nullptr;
+            if (to != nullptr && !wasOpen(open, to)) {
+                to = nullptr;
+            }
         }
         if (to != nullptr) {
             copy->setAccepted(true);
             QCoreApplication::sendEvent(to, copy.get());
         }
     });
-    // The window stays open: the program decides later whether it closes.
-    if (event->type() == QEvent::Close) {
-        event->ignore();
-    }
     return true;
 }
 

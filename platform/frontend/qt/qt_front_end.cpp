@@ -97,6 +97,7 @@ void QtFrontEnd::invalidate(HWND hwnd, const RECTL& rect) {
 }
 
 ULONG QtFrontEnd::messageBox(std::string_view title, std::string_view text, ULONG style) {
+    relay_.hold().settle();
     ButtonFocusStyle buttonStyle; // outlives the box
     QMessageBox box(topWindow());
     fillMessageBox(box, title, text, style);
@@ -119,6 +120,7 @@ void QtFrontEnd::tone(ULONG /*frequency*/, ULONG /*milliseconds*/) {
 }
 
 void QtFrontEnd::waitForGesture() {
+    relay_.hold().settle();
     relay_.forget();
     while (!relay_.made()) {
         if (driver_) {
@@ -150,6 +152,10 @@ void QtFrontEnd::requestDone() {
     if (main_ != nullptr) {
         main_->clientArea()->repaintMissed();
     }
+}
+
+bool QtFrontEnd::requestCancelled() {
+    return relay_.hold().cancelled();
 }
 
 // The fields hold single-byte text: a character the clipboard has beyond ASCII is left out here,

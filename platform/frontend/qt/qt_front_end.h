@@ -43,6 +43,7 @@ class QtFrontEnd final : public WindowedFrontEnd {
     void requestRunsLong() override;
     void requestStillRuns() override;
     void requestDone() override;
+    bool requestCancelled() override;
 
     // For tests and the screenshot tool, which play the operator from inside the event loop.
     // The driver is called whenever the program waits for the operator, in place of blocking

@@ -18,9 +18,12 @@ class WindowedFrontEnd : public win::FrontEnd {
     virtual void requestRunsLong() = 0;
     // Called over and over while it runs on: handles what the window system sent and returns.
     virtual void requestStillRuns() = 0;
-    // The request is done: the pointer is as before; what was held takes effect, in order, once
-    // the program waits for the operator again.
+    // The request is done: what was held takes effect, in order, once the program waits for the
+    // operator again; the busy pointer stays until then, across the requests of one gesture.
     virtual void requestDone() = 0;
+    // Whether the operator ended the wait (Esc, a window's close) since the program last waited
+    // for it: the request under way gives up, and so does every one until the program waits.
+    virtual bool requestCancelled() = 0;
 };
 
 // Creates the application object and the front end that owns it. Returns null and sets `error`

@@ -1,5 +1,6 @@
 #include "serial/rfc2217/connection.h"
 
+#include "serial/cancel.h"
 #include "serial/rfc2217/resolver.h"
 
 #include <cerrno>
@@ -61,7 +62,7 @@ std::unique_ptr<Connection> Connection::open(const std::string& host, std::uint1
         return nullptr;
     }
     for (const addrinfo* a = addresses->first(); a != nullptr; a = a->ai_next) {
-        if (clock.now() >= deadline) {
+        if (clock.now() >= deadline || waitCancelled()) {
             break;
         }
         const int fd = connectOne(*a, clock, deadline);

@@ -1,5 +1,7 @@
 #include "serial/rfc2217/resolver.h"
 
+#include "serial/cancel.h"
+
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
@@ -86,7 +88,7 @@ std::unique_ptr<AddressList> resolve(const std::string& host, std::uint16_t port
             }
         }
         const Millis left = deadline - clock.now();
-        if (left.count() <= 0) {
+        if (left.count() <= 0 || waitCancelled()) {
             return nullptr; // the thread finishes on its own and frees what it found
         }
         clock.wait(lookup->done[0], POLLIN, left);

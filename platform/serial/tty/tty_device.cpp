@@ -1,6 +1,7 @@
 // Opening a terminal device: its own use of it, raw mode, and the session that follows.
 #include "serial/tty/tty.h"
 
+#include "serial/cancel.h"
 #include "serial/dispatch.h"
 #include "serial/packets.h"
 #include "serial/tty/device_identity.h"
@@ -47,7 +48,12 @@ class TtyDevice final : public Device {
     explicit TtyDevice(std::string path) : path_(std::move(path)) {}
 
     OpenResult open() override {
+        // An open can block in the device's driver however it is asked; one the operator gave
+        // up meanwhile is not kept.
         UniqueFd fd(::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+        if (waitCancelled()) {
+            return {kDeviceFailure, nullptr};
+        }
         if (!fd) {
             return {openFailureRc(errno), nullptr};
         }
