@@ -55,14 +55,26 @@ foreach(size_from 16:16 32:32 48:32 64:32)
   list(APPEND qv_icon_pngs ${png})
 endforeach()
 
-# quorvel(1): its synopsis, options, port URIs and default port map are --help's own text.
+# quorvel(1): its synopsis, options, port URIs and default port map are --help's own text. Its
+# FILES and EXAMPLES name the folders this build installs into: under the prefix it was
+# configured with (/usr/local by default), or under /usr for the Debian package (QvPackage.cmake).
+foreach(kind DATADIR DOCDIR)
+  set(folder ${CMAKE_INSTALL_${kind}})
+  if(QV_DEBIAN_PACKAGE)
+    set(folder /usr/${folder})
+  elseif(NOT IS_ABSOLUTE ${folder})
+    set(folder ${CMAKE_INSTALL_PREFIX}/${folder})
+  endif()
+  set(qv_page_${kind} ${folder})
+endforeach()
 set(qv_manpage ${qv_share}/man/quorvel.1)
 add_custom_command(
   OUTPUT ${qv_manpage}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${qv_share}/man
   COMMAND Python3::Interpreter ${qv_packaging}/make-manpage.py --quorvel $<TARGET_FILE:quorvel>
           --template ${qv_packaging}/quorvel.1.in
-          --metainfo ${qv_packaging}/${QV_APP_ID}.metainfo.xml -o ${qv_manpage}
+          --metainfo ${qv_packaging}/${QV_APP_ID}.metainfo.xml --datadir ${qv_page_DATADIR}
+          --docdir ${qv_page_DOCDIR} -o ${qv_manpage}
   DEPENDS quorvel ${qv_packaging}/make-manpage.py ${qv_packaging}/quorvel.1.in
           ${qv_packaging}/${QV_APP_ID}.metainfo.xml
   COMMENT "Writing the manual page quorvel(1) from quorvel --help"

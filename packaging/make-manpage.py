@@ -10,8 +10,11 @@ what --help has no room for and marks where the generated parts go:
   @HELP_BLOCK Heading@   the block headed "Heading:" (the build fails when --help has none)
   @HELP_OTHER_BLOCKS@    every headed block the template does not name, each as a section
   @VERSION@, @DATE@      the version --version prints, the date of the newest release
+  @DATADIR@, @DOCDIR@    where the install puts shared data and the documents (--datadir,
+                         --docdir), so FILES and EXAMPLES name the files that are there
 
-usage: make-manpage.py --quorvel EXE --template quorvel.1.in --metainfo FILE -o quorvel.1
+usage: make-manpage.py --quorvel EXE --template quorvel.1.in --metainfo FILE
+                      --datadir DIR --docdir DIR -o quorvel.1
 """
 
 import argparse
@@ -143,7 +146,13 @@ def newest_release(metainfo):
     return releases[0].get("version"), releases[0].get("date")
 
 
-def make_page(template, help_text, version, date):
+def make_page(template, help_text, version, date, dirs=None):
+    """The page; `dirs` maps DATADIR and DOCDIR to the install's folders for @DATADIR@ and
+    @DOCDIR@ (a template that names one without its folder fails)."""
+    dirs = dirs or {}
+    unfilled = sorted(set(re.findall(r"@(DATADIR|DOCDIR)@", template)) - set(dirs))
+    if unfilled:
+        raise HelpError(f"the template names @{unfilled[0]}@, but no folder was given for it")
     synopsis, blocks = parse_help(help_text)
     named = set(re.findall(r"^@HELP_BLOCK (.+)@$", template, re.MULTILINE))
     headings = {heading for heading, _ in blocks if heading}
@@ -170,7 +179,10 @@ def make_page(template, help_text, version, date):
                     out.append(".SH " + roff(heading.upper()))
                     out.extend(render_block(lines))
         else:
-            out.append(line.replace("@VERSION@", version).replace("@DATE@", date))
+            line = line.replace("@VERSION@", version).replace("@DATE@", date)
+            for name, folder in dirs.items():
+                line = line.replace(f"@{name}@", folder)
+            out.append(line)
     return "\n".join(out) + "\n"
 
 
@@ -179,6 +191,8 @@ def main():
     parser.add_argument("--quorvel", required=True)
     parser.add_argument("--template", required=True)
     parser.add_argument("--metainfo", required=True)
+    parser.add_argument("--datadir", required=True, help="e.g. /usr/local/share")
+    parser.add_argument("--docdir", required=True, help="e.g. /usr/local/share/doc/quorvel")
     parser.add_argument("-o", "--output", required=True)
     args = parser.parse_args()
     try:
@@ -188,7 +202,8 @@ def main():
             raise HelpError(f"the newest release in {args.metainfo} is {release}, "
                             f"but quorvel --version says {version}")
         with open(args.template, encoding="utf-8") as template:
-            page = make_page(template.read(), run(args.quorvel, "--help"), version, date)
+            page = make_page(template.read(), run(args.quorvel, "--help"), version, date,
+                             {"DATADIR": args.datadir, "DOCDIR": args.docdir})
     except (HelpError, OSError, subprocess.SubprocessError, ElementTree.ParseError) as error:
         print(f"make-manpage: {error}", file=sys.stderr)
         return 1

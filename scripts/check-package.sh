@@ -4,56 +4,22 @@
 #   the desktop entry, the AppStream metadata, the manual page, the icons, the version;
 #   unpacked into a scratch root: the installed quorvel runs an operator script there, with no
 #   build tree on its search paths;
-#   installed with apt: quorvel runs from the PATH, then the package is removed again (also when
-#   a step in between fails) and the machine holds the packages it held before.
+#   installed with apt in a throwaway root of its own (scripts/overlay-root.sh: a private mount
+#   namespace over an overlay of the system), where quorvel runs from the PATH and the package is
+#   removed again (scripts/package-apt-check.sh); the machine's packages are the same before and
+#   after, also where quorvel is installed on it. Where no such root can be made, that step is
+#   skipped with its reason.
 #   scripts/check-package.sh [BUILD_DIR]        (default build-package)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 deb=$("$top/scripts/package.sh" "${1:-"$top/build-package"}")
 app=org.quorvel.Quorvel
-sudo=""
-if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
 
 scratch=$(mktemp -d)
-packages_before="$scratch/packages-before"
-brought="$scratch/packages-brought" # what the install adds: quorvel and what it needs
-installed=""
+trap 'rm -rf "$scratch"' EXIT
 installed_packages() {
-  dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' | awk '$1 == "ii" { print $2 }' | sort
+  dpkg-query -W -f='${db:Status-Abbrev} ${Package} ${Version}\n' | awk '$1 == "ii"' | sort
 }
-cleanup() {
-  local status=$?
-  if [[ -n "$installed" ]]; then
-    echo "== removing the package again"
-    # Exactly what the install brought goes; nothing that was here before is touched, and
-    # whatever another process installs meanwhile stays.
-    # shellcheck disable=SC2046
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get purge -y -qq -o DPkg::Lock::Timeout=300 \
-      $(cat "$brought") >/dev/null || status=1
-    local now
-    now=$(installed_packages)
-    if comm -12 "$brought" <(echo "$now") | grep .; then
-      echo "check-package: still installed after the removal (above)" >&2
-      status=1
-    fi
-    if comm -23 "$packages_before" <(echo "$now") | grep .; then
-      echo "check-package: packages that were installed before are gone (above)" >&2
-      status=1
-    fi
-    for path in /usr/bin/quorvel /usr/share/applications/$app.desktop \
-      /usr/share/man/man1/quorvel.1.gz /usr/share/doc/quorvel \
-      /usr/share/metainfo/$app.metainfo.xml /usr/share/icons/hicolor/*/apps/$app.png; do
-      if [[ -e $path ]]; then
-        echo "check-package: $path is left behind" >&2
-        status=1
-      fi
-    done
-    [[ $status -ne 0 ]] || echo "removed: $(tr '\n' ' ' <"$brought")"
-  fi
-  rm -rf "$scratch"
-  exit "$status"
-}
-trap cleanup EXIT
 
 fail() {
   echo "check-package: $*" >&2
@@ -121,21 +87,19 @@ unpacked --script "$root/usr/share/doc/quorvel/examples/tour.script" >"$transcri
 diff -u "$top/examples/tour.transcript" "$transcript" || fail "the unpacked quorvel's tour differs"
 echo "tour.script: the transcript matches"
 
-echo "== apt-get install $(basename "$deb")"
-installed_packages >"$packages_before"
-if grep -qx quorvel "$packages_before"; then
-  fail "quorvel is installed already; remove it first (apt-get purge quorvel)"
+echo "== apt-get install and purge, in a throwaway root"
+installed_packages >"$scratch/machine-before"
+apt_status=0
+"$top/scripts/overlay-root.sh" --copy "$deb" --copy "$top/examples/tour.script" \
+  --copy "$top/examples/tour.transcript" --copy "$top/scripts/package-apt-check.sh" -- \
+  bash /tmp/overlay-root/package-apt-check.sh "/tmp/overlay-root/$(basename "$deb")" \
+  /tmp/overlay-root/tour.script /tmp/overlay-root/tour.transcript || apt_status=$?
+if ((apt_status == 125)); then
+  echo "check-package: SKIPPED the install with apt and its removal: no throwaway root can be made here (the reason above)"
+elif ((apt_status != 0)); then
+  fail "the install with apt or its removal failed (above)"
 fi
-apt-get install -s -o DPkg::Lock::Timeout=300 "$deb" 2>/dev/null |
-  awk '$1 == "Inst" { print $2 }' | sort >"$brought"
-grep -qx quorvel "$brought" || fail "apt-get would not install $deb"
-installed=yes
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq -o DPkg::Lock::Timeout=300 \
-  "$deb" >/dev/null
-[[ $(command -v quorvel) == /usr/bin/quorvel ]] || fail "quorvel is not on the PATH"
-quorvel --version
-[[ $(man -w quorvel) == /usr/share/man/man1/quorvel.1.gz ]] || fail "man quorvel finds no page"
-(cd "$scratch" && quorvel --script "$top/examples/tour.script" >"$transcript") ||
-  fail "the installed quorvel failed on the tour script"
-diff -u "$top/examples/tour.transcript" "$transcript" || fail "the installed quorvel's tour differs"
-echo "quorvel from the PATH: the tour's transcript matches"
+if ! diff -u "$scratch/machine-before" <(installed_packages); then
+  fail "the machine's installed packages changed (above)"
+fi
+echo "the machine's installed packages are the same as before"

@@ -1,19 +1,39 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Quorvel needs to build, run and test; a no-op when all are there.
+# Installs the Debian packages Quorvel needs; a no-op when all are there.
+#   scripts/install-deps.sh            everything: building, running and testing (scripts/test.sh)
+#   scripts/install-deps.sh --program  only building and running the program (scripts/run.sh)
+# The lists are scripts/packages.d/*.list, one package a line: program.list for the program,
+# the others for the tests of a component.
 set -euo pipefail
+lists=$(dirname "$0")/packages.d
 
-packages=(
-  cmake ninja-build g++ pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev xvfb xauth
-  clang libclang-rt-14-dev
-  ser2net python3-serial coreutils
-)
-# Extra packages a component's tests need are listed one a line in scripts/packages.d/*.list.
-if compgen -G "$(dirname "$0")/packages.d/*.list" >/dev/null; then
+program_only=false
+case "${1:-}" in
+  --program) program_only=true ;;
+  "") ;;
+  *) echo "usage: $0 [--program]" >&2; exit 2 ;;
+esac
+
+packages=()
+read_list() {
+  local pkg
   while read -r pkg; do
     [[ -n "$pkg" && "$pkg" != \#* ]] && packages+=("$pkg")
-  done < <(cat "$(dirname "$0")"/packages.d/*.list)
+  done <"$1"
+}
+read_list "$lists/program.list"
+if ! $program_only; then
+  # What every test needs beyond the program: GoogleTest and benchmarks, the offscreen X server,
+  # clang for the fuzz targets, the RFC 2217 servers.
+  packages+=(
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xauth
+    clang libclang-rt-14-dev
+    ser2net python3-serial coreutils
+  )
+  for list in "$lists"/*.list; do
+    [[ "$list" == "$lists/program.list" ]] || read_list "$list"
+  done
 fi
 
 missing=()
@@ -23,6 +43,8 @@ done
 if ((${#missing[@]} == 0)); then
   exit 0
 fi
+# A package named in two lists is installed once.
+mapfile -t missing < <(printf '%s\n' "${missing[@]}" | sort -u)
 
 echo "Installing: ${missing[*]}"
 sudo=""

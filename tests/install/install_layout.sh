@@ -2,12 +2,15 @@
 # Installs the build tree BUILD_DIR into PREFIX (emptied first) and checks what lands there:
 # the program, its desktop files and documents in the GNU layout, and nothing that only the
 # tests, the benchmarks or the Debian package need. A build without the Qt front end (WITH_QT
-# 0) has no desktop entry, icon or metadata, since its window cannot open.
-#   install_layout.sh BUILD_DIR PREFIX WITH_QT
+# 0) has no desktop entry, icon or metadata, since its window cannot open. CONFIGURED is the
+# prefix the build was configured with (/usr/local by default), whose folders the manual page
+# names: each file its FILES name is there in the install (PREFIX standing for CONFIGURED).
+#   install_layout.sh BUILD_DIR PREFIX WITH_QT CONFIGURED
 set -euo pipefail
 build=$1
 prefix=$2
 with_qt=$3
+configured=$4
 app=org.quorvel.Quorvel
 rm -rf "$prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -50,4 +53,17 @@ while read -r option; do
   roff_option=${option//-/\\-}
   grep -qF -- "$roff_option" <<<"$page" || complain "the manual page lacks $option"
 done < <(bin/quorvel --help | grep -oE '^  --[a-z]+' | tr -d ' ')
+# Its FILES and EXAMPLES name the folders of this install, not those of another prefix (the
+# lock files of serial devices are the system's, named with .IR).
+docdir=$configured/share/doc/quorvel
+grep -qF -- "\\-\\-script $docdir/examples/tour.script" <<<"$page" ||
+  complain "the manual page's examples do not run $docdir/examples/tour.script"
+while read -r named; do
+  [[ $with_qt == 1 || ! $named =~ /(applications|icons|metainfo)/ ]] || continue
+  if [[ $named != "$configured"/* ]]; then
+    complain "the manual page names $named, outside the prefix $configured"
+  elif ! compgen -G "$prefix/${named#"$configured"/}" >/dev/null; then
+    complain "the manual page names $named, which the install does not hold"
+  fi
+done < <(sed -n '/^\.SH FILES/,/^\.SH /s/^\.I \(\/.*\)$/\1/p' <<<"$page")
 exit "$status"

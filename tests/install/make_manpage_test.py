@@ -87,6 +87,24 @@ class MakePage(unittest.TestCase):
             ".TP", '.B "\\&.dot"', "starts with a dot \\e and a backslash"])
 
 
+class Folders(unittest.TestCase):
+    TEMPLATE = TEMPLATE.replace(".SH SEE ALSO", ".SH FILES\n.I @DATADIR@/applications/x.desktop\n"
+                                ".SH EXAMPLES\nquorvel \\-\\-script @DOCDIR@/examples/tour.script\n"
+                                ".SH SEE ALSO")
+
+    def test_files_and_examples_name_the_folders_of_the_install(self):
+        page = make_manpage.make_page(self.TEMPLATE, HELP, "1", "d", {
+            "DATADIR": "/usr/local/share", "DOCDIR": "/usr/local/share/doc/quorvel"})
+        self.assertIn(".I /usr/local/share/applications/x.desktop", page.splitlines())
+        self.assertIn("quorvel \\-\\-script /usr/local/share/doc/quorvel/examples/tour.script",
+                      page.splitlines())
+        self.assertNotIn("@", page.split(".SH FILES")[1])
+
+    def test_a_folder_the_template_names_but_nobody_gave_fails(self):
+        with self.assertRaisesRegex(make_manpage.HelpError, "@DOCDIR@"):
+            make_manpage.make_page(self.TEMPLATE, HELP, "1", "d", {"DATADIR": "/usr/share"})
+
+
 class Faults(unittest.TestCase):
     def test_a_named_block_missing_from_help_fails(self):
         with self.assertRaisesRegex(make_manpage.HelpError, "no block Default port map"):

@@ -1,9 +1,11 @@
 # Runs one operator script and compares its transcript (standard output) with the expected one.
-#   cmake -DQUORVEL=exe -DSCRIPT=x.script -DTRANSCRIPT=x.transcript -DACTUAL=out -P run_example.cmake
-# A first line `# args: OPTIONS...` gives extra launcher options. The source line in an error
-# report (`Line=N`) is not compared: a comment added above a reporting statement moves it, and
-# the program tests check the lines themselves.
-foreach(var QUORVEL SCRIPT TRANSCRIPT ACTUAL)
+#   cmake -DQUORVEL=exe -DRUNNER=tools/run-example.sh -DSCRIPT=x.script -DTRANSCRIPT=x.transcript
+#         -DACTUAL=out -P run_example.cmake
+# The script runs through tools/run-example.sh, which reads its first line `# args: OPTIONS...`,
+# so the test, the documents and a recorded transcript all take the options from the one
+# runner. The source line in an error report (`Line=N`) is not compared: a comment added above
+# a reporting statement moves it, and the program tests check the lines themselves.
+foreach(var QUORVEL RUNNER SCRIPT TRANSCRIPT ACTUAL)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "run_example.cmake needs -D${var}=...")
   endif()
@@ -12,13 +14,7 @@ if(NOT EXISTS ${TRANSCRIPT})
   message(FATAL_ERROR "${SCRIPT}: its transcript ${TRANSCRIPT} is missing")
 endif()
 
-file(READ ${SCRIPT} script_text)
-set(args "")
-if(script_text MATCHES "^# args:([^\n]*)")
-  separate_arguments(args UNIX_COMMAND "${CMAKE_MATCH_1}")
-endif()
-
-execute_process(COMMAND ${QUORVEL} --script ${SCRIPT} ${args}
+execute_process(COMMAND bash ${RUNNER} --quorvel ${QUORVEL} ${SCRIPT}
                 OUTPUT_VARIABLE actual ERROR_VARIABLE errors RESULT_VARIABLE status)
 file(READ ${TRANSCRIPT} expected)
 string(REGEX REPLACE "Line=[0-9]+" "Line=N" actual_compared "${actual}")
