@@ -2,6 +2,9 @@
 
 #include "probe/interrupt.h"
 #include "probe/report.h"
+#include "probe/report_file.h"
+
+#include "launcher/port_uri.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,8 +15,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <ostream>
+#include <sstream>
 
 namespace qpm::probe {
 
@@ -35,8 +38,31 @@ struct Child {
     std::string problem;
 };
 
-std::string targetText(const ProbeTarget& t) {
-    return t.com != 0 ? "COM" + std::to_string(t.com) : t.uri;
+// The port as the user named it: the URI, or "COMn = URI" from the port map.
+std::string targetText(const ProbeOptions& options, const ProbeTarget& t) {
+    if (t.com == 0) {
+        return t.uri;
+    }
+    return "COM" + std::to_string(t.com) + " = " +
+           launcher::formatPortUri(options.ports[static_cast<std::size_t>(t.com - 1)]);
+}
+
+// The names of all targets, one given twice or more told apart by its place among its equals.
+std::vector<std::string> targetNames(const ProbeOptions& options) {
+    std::vector<std::string> names;
+    for (const ProbeTarget& t : options.targets) {
+        names.push_back(targetText(options, t));
+    }
+    std::vector<std::string> told = names;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto same = std::count(names.begin(), names.end(), names[i]);
+        if (same > 1) {
+            const auto place =
+                std::count(names.begin(), names.begin() + static_cast<long>(i), names[i]) + 1;
+            told[i] += " #" + std::to_string(place);
+        }
+    }
+    return told;
 }
 
 // Starts the child; on failure `child.problem` says why. The child is this process forked, not
@@ -136,8 +162,10 @@ bool reap(Child& c) {
     return true;
 }
 
+// Runs every child to its end; the tables come out in the order the ports were given, each as
+// soon as it and every one before it are done.
 void runAll(std::vector<Child>& children, std::ostream& out) {
-    std::vector<bool> printed(children.size(), false);
+    std::size_t printed = 0;
     bool passedOn = false;
     for (;;) {
         // SIGINT or SIGTERM for the parent: every child is told to stop and put its port back,
@@ -179,15 +207,16 @@ void runAll(std::vector<Child>& children, std::ostream& out) {
             }
             if (!reap(c)) {
                 all = false;
-            } else if (!printed[i]) {
-                printed[i] = true;
-                out << "== " << c.target << "\n";
-                out << c.out;
-                if (!c.problem.empty()) {
-                    out << "  " << c.problem << "\n";
-                }
-                out << "\n" << std::flush;
             }
+        }
+        while (printed < children.size() && reap(children[printed])) {
+            const Child& c = children[printed++];
+            out << "== " << escapedForTerminal(c.target) << "\n";
+            out << c.out;
+            if (!c.problem.empty()) {
+                out << "  " << escapedForTerminal(c.problem) << "\n";
+            }
+            out << "\n" << std::flush;
         }
         if (all) {
             return;
@@ -205,13 +234,11 @@ std::string cell(const std::string& text, std::size_t width) {
 } // namespace
 
 std::vector<std::string> childArguments(const ProbeOptions& options, const ProbeTarget& target) {
-    std::vector<std::string> args = {"--probe", "COM1"};
+    // A URI is handed on as given, so that the child's table is headed by it.
+    std::vector<std::string> args = {"--probe", target.uri};
     if (target.com != 0) {
         args[1] = "COM" + std::to_string(target.com);
         args.insert(args.end(), options.portArgs.begin(), options.portArgs.end());
-    } else {
-        args.push_back("--port");
-        args.push_back("COM1=" + target.uri);
     }
     if (options.lines) {
         args.push_back("--lines");
@@ -224,9 +251,17 @@ std::vector<std::string> childArguments(const ProbeOptions& options, const Probe
 int probeLab(const ProbeOptions& options, const ChildProbe& probe, std::ostream& out,
              std::ostream& err) {
     InterruptGuard guard;
+    ReportFile report;
+    if (options.json && *options.json != "-") {
+        if (auto why = report.open(*options.json)) {
+            err << "quorvel: --json " << *options.json << ": " << *why << "\n";
+            return kExitUsage;
+        }
+    }
     std::vector<Child> children(options.targets.size());
+    const std::vector<std::string> names = targetNames(options);
     for (std::size_t i = 0; i < options.targets.size(); ++i) {
-        children[i].target = targetText(options.targets[i]);
+        children[i].target = names[i];
         start(children[i], childArguments(options, options.targets[i]), probe, out, err);
         if (!children[i].problem.empty()) {
             err << "quorvel: --probe " << children[i].target << ": " << children[i].problem << "\n";
@@ -244,9 +279,11 @@ int probeLab(const ProbeOptions& options, const ChildProbe& probe, std::ostream&
                                        Verdict::kFails,
                                        Verdict::kNotThere,
                                        Verdict::kSkipped};
+    std::vector<std::string> shown;
     std::size_t width = 4;
     for (const Child& c : children) {
-        width = std::max(width, c.target.size());
+        shown.push_back(escapedForTerminal(c.target));
+        width = std::max(width, shown.back().size());
     }
     // Each count under its heading, right-aligned, two spaces apart.
     auto number = [&out](int n, const std::string& heading) {
@@ -259,10 +296,11 @@ int probeLab(const ProbeOptions& options, const ChildProbe& probe, std::ostream&
         out << "  " << verdictText(v);
     }
     out << "  not restored  exit\n";
-    bool found = false, unprobed = false;
-    for (const Child& c : children) {
+    std::vector<int> statuses;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const Child& c = children[i];
         Counts counts;
-        out << cell(c.target, width);
+        out << cell(shown[i], width);
         if (c.json.find("\"probed\": false") != std::string::npos) {
             // Counts of nothing would read as a clean port: its table above says why.
             out << "  not probed (see its table)  exit " << c.status << "\n";
@@ -274,50 +312,43 @@ int probeLab(const ProbeOptions& options, const ChildProbe& probe, std::ostream&
             number(c.status, "exit");
             out << "\n";
         } else {
-            out << "  no result: " << (c.problem.empty() ? "the child wrote no report" : c.problem)
+            out << "  no result: "
+                << escapedForTerminal(c.problem.empty() ? "the child wrote no report" : c.problem)
                 << "  exit " << c.status << "\n";
         }
-        found = found || c.status == kExitFound;
-        unprobed = unprobed || (c.status != kExitClean && c.status != kExitFound);
+        statuses.push_back(c.status);
     }
     out << std::flush;
     if (options.json) {
-        std::ofstream file;
-        std::ostream* sink = &out;
-        if (*options.json != "-") {
-            file.open(*options.json);
-            sink = &file;
-        }
-        *sink << "{\"ports\": [\n";
+        std::ostringstream json;
+        json << "{\"ports\": [\n";
         for (std::size_t i = 0; i < children.size(); ++i) {
             const Child& c = children[i];
             Counts counts;
-            *sink << (i ? ",\n" : "");
+            json << (i ? ",\n" : "") << "{\"target\": " << jsonQuoted(c.target) << ", ";
             if (readCounts(c.json, counts)) {
-                std::string json = c.json;
-                while (!json.empty() && json.back() == '\n') {
-                    json.pop_back();
+                std::string own = c.json.substr(1); // after its opening brace
+                while (!own.empty() && own.back() == '\n') {
+                    own.pop_back();
                 }
-                *sink << json;
+                json << own;
             } else {
-                *sink << "{\"target\": " << jsonQuoted(c.target)
-                      << ", \"probed\": false, \"problem\": " << jsonQuoted(c.problem)
-                      << ", \"exit\": " << c.status << "}";
+                json << "\"probed\": false, \"problem\": " << jsonQuoted(c.problem)
+                     << ", \"exit\": " << c.status << "}";
             }
         }
-        *sink << "\n]}\n" << std::flush;
-        if (*options.json != "-" && !file) {
-            err << "quorvel: --json " << *options.json << ": cannot write\n";
+        json << "\n]}\n";
+        if (*options.json == "-") {
+            out << json.str() << std::flush;
+        } else if (auto why = report.write(json.str())) {
+            err << "quorvel: --json " << *options.json << ": " << *why << "\n";
             return kExitNoPort;
         }
     }
     if (interruptSignal() != 0) {
         return 128 + interruptSignal();
     }
-    if (found) {
-        return kExitFound;
-    }
-    return unprobed ? kExitNoPort : kExitClean;
+    return combinedExitStatus(statuses);
 }
 
 } // namespace qpm::probe

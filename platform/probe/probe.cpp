@@ -107,6 +107,9 @@ class Run {
     Report go() {
         report_.port = "COM" + std::to_string(s_.com);
         report_.device = s_.device;
+        // From before the first change to the port until after its close: a signal then only
+        // ends the trials, and the port is put back.
+        InterruptGuard guard;
         std::optional<TerminalGuard> terminal;
         if (report_.device.starts_with("tty:")) {
             const std::string path = report_.device.substr(4);
@@ -127,19 +130,19 @@ class Run {
         if (report_.openRc != NO_ERROR) {
             report_.openProblem = "DosOpen " + report_.port + ": rc " +
                                   std::to_string(report_.openRc) + openWhy(report_.openRc);
+            report_.interrupted = interruptSignal() != 0;
             return report_;
         }
-        {
-            InterruptGuard guard;
-            probe();
-            report_.interrupted = interruptSignal() != 0;
-        }
+        probe();
+        // The settings are back; the close lets the driver put back what it changed on its own
+        // for its raw access, and the terminal's settings from before the open follow.
         closePort();
         if (terminal) {
             if (auto why = terminal->putBack()) {
                 report_.notRestored.push_back(std::move(*why));
             }
         }
+        report_.interrupted = interruptSignal() != 0;
         return report_;
     }
 
@@ -299,9 +302,7 @@ class Run {
         }
         const Snapshot final = restoreDiffering(port(), original_, readSnapshot(port()));
         report_.notRestored = unrestored(original_, final);
-        for (std::string& line : unknowableOriginals(report_.device)) {
-            report_.notRestored.push_back(std::move(line));
-        }
+        report_.caveats = unknowableOriginals(report_.device);
     }
 
     bool rateBeyondPacket() const {

@@ -31,7 +31,8 @@ struct ProbeSettings {
 };
 
 // The port must be in the device table (platform/dos); it is opened with DosOpen and closed
-// again before this returns. SIGINT and SIGTERM end the trials early; the port is restored.
+// again before this returns. A signal that would end the process (see interrupt.h) ends the
+// trials early instead; the port is put back and closed all the same.
 Report probePort(const ProbeSettings& settings);
 
 } // namespace qpm::probe

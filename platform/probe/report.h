@@ -39,10 +39,18 @@ struct Row {
 struct Report {
     std::string port;   // "COM1"
     std::string device; // the URI behind it
+    // The port as the user named it: the URI given to --probe, or empty for a COM name, which
+    // the table shows as "COMn = URI".
+    std::string given;
     std::uint32_t openRc = 0;
     std::string openProblem; // why the port was not probed, when it was not
     std::vector<Row> rows;
-    std::vector<std::string> notRestored; // one line per setting the probe could not put back
+    // One line per setting that reads back otherwise than it was found (or could not be read
+    // back at all): the port is left changed.
+    std::vector<std::string> notRestored;
+    // What the driver can never read back of any port (its originals were never known), said
+    // once per port and no sign that anything was left changed.
+    std::vector<std::string> caveats;
     bool interrupted = false;
     bool gaveUp = false; // the port stopped answering, so the rest was not tried
     int reopened = 0;    // times the port stopped answering and was opened again
@@ -51,13 +59,20 @@ struct Report {
 
     int count(Verdict verdict) const;
     bool probed() const { return openProblem.empty(); }
+    // "sim?loop", or "COM3 = sim?loop".
+    std::string title() const;
 };
 
-constexpr int kExitClean = 0;  // nothing claims but does not, nothing changed though refused
-constexpr int kExitFound = 1;  // something did
-constexpr int kExitUsage = 2;  // bad command line
-constexpr int kExitNoPort = 3; // the port could not be opened, or no request succeeded
+constexpr int kExitClean = 0;       // nothing claims but does not, nothing changed though refused
+constexpr int kExitFound = 1;       // something did
+constexpr int kExitUsage = 2;       // bad command line
+constexpr int kExitNoPort = 3;      // the port could not be opened, or no request succeeded
+constexpr int kExitNotRestored = 4; // a setting reads back otherwise than it was found
+// 3 before 4 before 1: a port left changed is what its user must see to first.
 int exitStatusOf(const Report& report);
+// The status of several ports' runs: 4 when any port was left changed, else 1 when any found
+// something, else 3 when any was not probed, else 0.
+int combinedExitStatus(const std::vector<int>& statuses);
 
 // The table on standard output.
 void writeTable(std::ostream& out, const Report& report);
@@ -72,7 +87,13 @@ struct Counts {
 };
 bool readCounts(const std::string& json, Counts& counts);
 
-// `text` as a JSON string, quotes included.
+// `text` as a JSON string, quotes included. The JSON is valid UTF-8 whatever bytes `text` holds:
+// a byte that is no part of a UTF-8 character is written as the text \xNN (and a backslash as
+// \\, so the two cannot be confused), as the program's messages write them.
 std::string jsonQuoted(const std::string& text);
+
+// `text` for a terminal: a backslash as \\, every byte that is not printable ASCII as \xNN, as
+// the messages on standard error are written.
+std::string escapedForTerminal(const std::string& text);
 
 } // namespace qpm::probe

@@ -46,14 +46,15 @@ TEST(ProbeOptions, APortUriIsProbedAsComOneOfItsOwnMachine) {
     EXPECT_EQ(qpm::options::formatPortUri(qpm::probe::singlePort(*alone.options).ports[1]), "sim");
 }
 
-TEST(ProbeOptions, EachChildGetsItsPortAsComOne) {
+TEST(ProbeOptions, EachChildGetsItsPortAsGiven) {
+    // A URI as the user wrote it (the child probes it as its COM1 and heads its table by it);
+    // a COM name with the port map.
     const auto r =
         parse({"--probe", "tty:/dev/ttyS0", "COM3", "--lines", "--port", "COM3=sim?loop"});
     ASSERT_TRUE(r.options) << r.error;
     using Args = std::vector<std::string>;
     EXPECT_EQ(qpm::probe::childArguments(*r.options, r.options->targets[0]),
-              (Args{"--probe", "COM1", "--port", "COM1=tty:/dev/ttyS0", "--lines", "--json",
-                    "/dev/fd/3"}));
+              (Args{"--probe", "tty:/dev/ttyS0", "--lines", "--json", "/dev/fd/3"}));
     EXPECT_EQ(
         qpm::probe::childArguments(*r.options, r.options->targets[1]),
         (Args{"--probe", "COM3", "--port", "COM3=sim?loop", "--lines", "--json", "/dev/fd/3"}));

@@ -215,13 +215,14 @@ def interrupted(tmp):
         check(report["interrupted"], "interrupted: the JSON says so")
         check(not any(row["function"] == "54h" for row in report["rows"]),
               "interrupted: nothing tried after the signal")
-        # What an RFC 2217 client can never read back is named, and nothing else is left.
-        unknowable = ("flow control", "DTR, RTS, break", "timeouts")
-        for start in unknowable:
-            check(any(n.startswith(start) for n in report["not_restored"]),
-                  "interrupted: the table names %s as not restorable" % start)
-        left = [n for n in report["not_restored"] if not n.startswith(unknowable)]
-        check(left == [], "interrupted: every setting it read put back: %s" % left)
+        # What an RFC 2217 client can never read back is said once, apart from what was left
+        # changed, and is not counted: every setting it read was put back.
+        for start in ("flow control", "DTR, RTS, break", "timeouts"):
+            check(any(n.startswith(start) for n in report["caveats"]),
+                  "interrupted: the report names %s as never read back" % start)
+        check(report["not_restored"] == [] and report["restored"],
+              "interrupted: every setting it read put back: %s" % report["not_restored"])
+        check(report["summary"]["not_restored"] == 0, "interrupted: the caveats are not counted")
 
         # A lab: SIGINT for the parent alone reaches every child as SIGTERM; the parent waits
         # for them to put their ports back and ends with 130.
