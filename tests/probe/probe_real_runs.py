@@ -11,6 +11,7 @@ import os
 import pty
 import signal
 import socket
+import struct
 import subprocess
 import sys
 import termios
@@ -247,6 +248,108 @@ def interrupted(tmp):
         p.close()
 
 
+TIOCGEXCL = 0x80045440
+
+
+def exclusive(p):
+    return struct.unpack("i", fcntl.ioctl(p.watch, TIOCGEXCL, b"\0" * 4))[0] != 0
+
+
+F_SETPIPE_SZ = 1031
+
+
+def held_in_the_middle(args, **popen):
+    """Starts `quorvel args` with standard error a pipe of one page that nobody reads, most of
+    it filled already: the probe (every child of a lab too) stops in the middle of its trials,
+    at a write of its progress, until the pipe is read. Answers the process and the pipe's
+    reading end."""
+    read, write = os.pipe()
+    fcntl.fcntl(write, F_SETPIPE_SZ, 4096)
+    os.write(write, b"." * (4096 - 1200))
+    run = subprocess.Popen([QUORVEL, *args], stdout=subprocess.PIPE, stderr=write, **popen)
+    os.close(write)
+    deadline = time.monotonic() + 30
+    while time.monotonic() < deadline:
+        pending = struct.unpack("i", fcntl.ioctl(read, termios.FIONREAD, b"\0" * 4))[0]
+        if pending >= 4096 - 200:
+            break
+        time.sleep(0.01)
+    time.sleep(0.1)
+    return run, read
+
+
+def drained(run, read):
+    """Reads the held pipe to its end and waits for the process; answers its standard output."""
+    while os.read(read, 65536):
+        pass
+    os.close(read)
+    stdout, _ = run.communicate(timeout=60)
+    return stdout.decode(errors="replace")
+
+
+def signals(tmp):
+    """Every signal that would end the probe puts the terminal back instead: its settings as
+    before, not exclusive, the report whole; a closed standard error ends nothing."""
+    p = Pty()
+    before = p.settings()
+    # Standard error a pipe whose reader goes after one line: the probe's own writes fail.
+    r = subprocess.run("%s --probe tty:%s 2>&1 >/dev/null | head -1" % (QUORVEL, p.path),
+                       shell=True, capture_output=True, text=True, timeout=120)
+    check(p.settings() == before and not exclusive(p),
+          "closed stderr: the terminal as it was (%s)" % r.stdout.strip())
+    report = os.path.join(tmp, "signalled.json")
+    for sig in (signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGPIPE, signal.SIGALRM,
+                signal.SIGTERM, signal.SIGUSR1, signal.SIGUSR2):
+        with open(report, "w") as f:
+            f.write("earlier\n")
+        run, held = held_in_the_middle(["--probe", "tty:" + p.path, "--json", report])
+        run.send_signal(sig)
+        stdout = drained(run, held)
+        name = signal.Signals(sig).name
+        check(run.returncode == 128 + sig, "%s: exit %d, got %d" % (name, 128 + sig,
+                                                                    run.returncode))
+        check(p.settings() == before and not exclusive(p), "%s: the terminal as it was" % name)
+        check("Interrupted" in stdout, "%s: the table says the run was cut short" % name)
+        with open(report) as f:
+            text = f.read()
+        check(json.loads(text)["interrupted"], "%s: the report is whole and says so" % name)
+        check(sorted(os.listdir(tmp)).count("signalled.json") == 1 and
+              not any(n.startswith(".signalled.json") for n in os.listdir(tmp)),
+              "%s: nothing left beside the report" % name)
+
+    # A lab hung up as a process group: each child puts its own terminal back.
+    a, b = Pty(), Pty()
+    before = (a.settings(), b.settings())
+    run, held = held_in_the_middle(["--probe", "tty:" + a.path, "tty:" + b.path],
+                                   start_new_session=True)
+    os.killpg(run.pid, signal.SIGHUP)
+    stdout = drained(run, held)
+    check(run.returncode == 128 + signal.SIGHUP,
+          "hung up lab: exit 129, got %d" % run.returncode)
+    check((a.settings(), b.settings()) == before and not exclusive(a) and not exclusive(b),
+          "hung up lab: both terminals as they were")
+    check(stdout.count("Interrupted") == 2, "hung up lab: both children were cut short")
+    a.close()
+    b.close()
+    p.close()
+
+
+def order_and_names():
+    """Several ports: the tables in the order given, each headed by the name given, two alike
+    told apart."""
+    for _ in range(3):
+        r = probe("sim?loop", "COM1", "COM3", "COM3")
+        heads = [line for line in r.stdout.splitlines() if line.startswith("== ")]
+        check(heads == ["== sim?loop", "== COM1 = sim?peer=COM2", "== COM3 = sim?loop #1",
+                        "== COM3 = sim?loop #2"], "lab: the tables in the order given: %s" % heads)
+    r = probe("sim?loop")
+    check(r.stdout.startswith("Port sim?loop\n"), "a URI heads its own table: " +
+          r.stdout.splitlines()[0])
+    r = probe("COM3")
+    check(r.stdout.startswith("Port COM3 = sim?loop\n"), "a COM name heads its table with "
+          "its URI: " + r.stdout.splitlines()[0])
+
+
 def usage():
     r = probe("COM1", "--loop", "--peer", "COM2")
     check(r.returncode == 2, "usage: exit 2")
@@ -269,6 +372,8 @@ def main():
         pseudo_terminal(tmp)
         lab(tmp)
         interrupted(tmp)
+        signals(tmp)
+        order_and_names()
         usage()
     print("%d failures" % len(failures))
     return 1 if failures else 0
