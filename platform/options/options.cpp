@@ -170,6 +170,7 @@ std::string usageText() {
         "  succeeded or the report could not be written, 128+N when signal N cut the run short\n"
         "  (the port is put back all the same); for several ports 1 when any port has such a\n"
         "  finding, else 3 when any was not probed\n"
+        "  4 (before 1, for any port): a setting reads back otherwise than it was found\n"
         "\n"
         "Port URIs:\n";
     for (const serial::DriverRow* row : portDrivers()) {

@@ -4,7 +4,7 @@
 #include "probe/report.h"
 #include "probe/report_file.h"
 
-#include "launcher/port_uri.h"
+#include "options/port_uri.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -44,7 +44,7 @@ std::string targetText(const ProbeOptions& options, const ProbeTarget& t) {
         return t.uri;
     }
     return "COM" + std::to_string(t.com) + " = " +
-           launcher::formatPortUri(options.ports[static_cast<std::size_t>(t.com - 1)]);
+           options::formatPortUri(options.ports[static_cast<std::size_t>(t.com - 1)]);
 }
 
 // The names of all targets, one given twice or more told apart by its place among its equals.
@@ -248,16 +248,9 @@ std::vector<std::string> childArguments(const ProbeOptions& options, const Probe
     return args;
 }
 
-int probeLab(const ProbeOptions& options, const ChildProbe& probe, std::ostream& out,
-             std::ostream& err) {
+int probeLab(const ProbeOptions& options, ReportFile& report, const ChildProbe& probe,
+             std::ostream& out, std::ostream& err) {
     InterruptGuard guard;
-    ReportFile report;
-    if (options.json && *options.json != "-") {
-        if (auto why = report.open(*options.json)) {
-            err << "quorvel: --json " << *options.json << ": " << *why << "\n";
-            return kExitUsage;
-        }
-    }
     std::vector<Child> children(options.targets.size());
     const std::vector<std::string> names = targetNames(options);
     for (std::size_t i = 0; i < options.targets.size(); ++i) {

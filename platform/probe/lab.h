@@ -1,10 +1,12 @@
 // A lab of ports probed at once: one child process per port (the port as COM1 of its own
 // machine, since the port map has four names and the control-program services one set of
 // handles), each bounded in time, so that one port's hang or lost connection holds up and spoils
-// none of the others. The parent prints each table as its child ends, then a summary of all.
+// none of the others. The parent prints the tables in the order the ports were given (each as
+// soon as its child and those before it have ended), then a summary of all.
 #pragma once
 
 #include "probe/probe_options.h"
+#include "probe/report_file.h"
 
 #include <chrono>
 #include <functional>
@@ -26,7 +28,8 @@ std::vector<std::string> childArguments(const ProbeOptions& options, const Probe
 // makes them), answering its exit status.
 using ChildProbe = std::function<int(const std::vector<std::string>& args)>;
 
-int probeLab(const ProbeOptions& options, const ChildProbe& probe, std::ostream& out,
-             std::ostream& err);
+// `report` is the --json file, already looked at (unused for "-", standard output).
+int probeLab(const ProbeOptions& options, ReportFile& report, const ChildProbe& probe,
+             std::ostream& out, std::ostream& err);
 
 } // namespace qpm::probe

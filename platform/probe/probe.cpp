@@ -1,5 +1,6 @@
 #include "probe/probe.h"
 
+#include "options/port_uri.h"
 #include "probe/classify.h"
 #include "probe/interrupt.h"
 #include "probe/port_locks.h"
@@ -85,19 +86,16 @@ Verdict verdictOfFailure(const Answer& a) {
     return a.rc == 22 ? Verdict::kNotThere : Verdict::kRefused;
 }
 
-// What a driver cannot know of the port behind it: settings whose original value it never read,
-// so that putting "the original" back proves nothing.
+// What the port's driver cannot know of the port behind it (its registration row): settings
+// whose original value it never read, so that putting "the original" back proves nothing.
 std::vector<std::string> unknowableOriginals(const std::string& device) {
-    if (device.starts_with("rfc2217://")) {
-        return {
-            "flow control (CTS, DSR and DCD output handshakes, RTS and DTR input handshakes, "
-            "XON/XOFF): the open set it to none; the server's own setting before was never read",
-            "DTR, RTS, break: reported as this session set them, not read from the port",
-            "timeouts, replacement and XON/XOFF characters: kept by the driver, the server has "
-            "no such settings",
-        };
+    std::vector<std::string> lines;
+    if (const auto uri = options::parsePortUri(device).uri) {
+        for (std::string_view line : uri->driver->cannotReadBack) {
+            lines.emplace_back(line);
+        }
     }
-    return {};
+    return lines;
 }
 
 class Run {
@@ -107,6 +105,7 @@ class Run {
     Report go() {
         report_.port = "COM" + std::to_string(s_.com);
         report_.device = s_.device;
+        report_.given = s_.given;
         // From before the first change to the port until after its close: a signal then only
         // ends the trials, and the port is put back.
         InterruptGuard guard;

@@ -19,6 +19,8 @@ struct ProbeSettings {
     // The URI behind it, as the launcher writes it back (formatPortUri): the report names it,
     // and a tty: path is checked for other holders first.
     std::string device = "none";
+    // The URI as given to --probe, which heads the report; empty when a COM name was given.
+    std::string given;
     bool lines = false; // may switch DTR/RTS and send breaks
     SecondEnd secondEnd = SecondEnd::kNone;
     int peer = 0; // with kPeer: the COM number at the other end of the null-modem cable

@@ -5,8 +5,8 @@
 #include "probe/lab.h"
 #include "probe/probe.h"
 #include "probe/probe_options.h"
+#include "probe/report_file.h"
 
-#include <fstream>
 #include <iostream>
 #include <sstream>
 
@@ -15,24 +15,21 @@ namespace qpm::probe {
 namespace {
 
 // Writes the JSON where --json asks; false (with a line on `err`) when it cannot.
-bool writeJsonFile(const std::string& name, const std::string& json, std::ostream& out,
-                   std::ostream& err) {
+bool writeJsonFile(ReportFile& file, const std::string& name, const std::string& json,
+                   std::ostream& out, std::ostream& err) {
     if (name == "-") {
         out << json << std::flush;
         return true;
     }
-    std::ofstream file(name);
-    file << json;
-    file.close();
-    if (!file) {
-        err << "quorvel: --json " << name << ": cannot write\n";
+    if (auto why = file.write(json)) {
+        err << "quorvel: --json " << name << ": " << *why << "\n";
         return false;
     }
     return true;
 }
 
-int probeOne(const ProbeOptions& options, const WithPorts& withPorts, std::ostream& out,
-             std::ostream& err) {
+int probeOne(const ProbeOptions& options, ReportFile& file, const WithPorts& withPorts,
+             std::ostream& out, std::ostream& err) {
     const SinglePort single = singlePort(options);
     int signal = 0;
     Report report;
@@ -41,6 +38,7 @@ int probeOne(const ProbeOptions& options, const WithPorts& withPorts, std::ostre
         settings.com = single.com;
         settings.device =
             options::formatPortUri(single.ports[static_cast<std::size_t>(single.com - 1)]);
+        settings.given = options.targets.front().uri;
         settings.lines = options.lines;
         settings.secondEnd = options.secondEnd;
         settings.peer = options.peer;
@@ -56,7 +54,7 @@ int probeOne(const ProbeOptions& options, const WithPorts& withPorts, std::ostre
     if (options.json) {
         std::ostringstream json;
         writeJson(json, report);
-        if (!writeJsonFile(*options.json, json.str(), out, err)) {
+        if (!writeJsonFile(file, *options.json, json.str(), out, err)) {
             return kExitNoPort;
         }
     }
@@ -79,19 +77,22 @@ int runProbeCommand(std::span<const std::string_view> args, const WithPorts& wit
     }
     const ProbeOptions& options = *parsed.options;
     // A report that could not be written is found out before the port is touched.
-    if (options.json && *options.json != "-" && !std::ofstream(*options.json)) {
-        err << "quorvel: --json " << *options.json << ": cannot write\n";
-        return kExitUsage;
+    ReportFile file;
+    if (options.json && *options.json != "-") {
+        if (auto why = file.open(*options.json)) {
+            err << "quorvel: --json " << *options.json << ": " << *why << "\n";
+            return kExitUsage;
+        }
     }
     if (options.targets.size() == 1) {
-        return probeOne(options, withPorts, out, err);
+        return probeOne(options, file, withPorts, out, err);
     }
     // Each child probes its one port as this command would.
     const ChildProbe child = [&](const std::vector<std::string>& childArgs) {
         const std::vector<std::string_view> views(childArgs.begin(), childArgs.end());
         return runProbeCommand(views, withPorts, out, err);
     };
-    return probeLab(options, child, out, err);
+    return probeLab(options, file, child, out, err);
 }
 
 } // namespace qpm::probe

@@ -43,7 +43,11 @@ class OwnWriteSignals {
         sigset_t block;
         sigemptyset(&block);
         for (const int* s = interruptingSignals(); *s != 0; ++s) {
-            sigaddset(&block, *s);
+            // A blocked signal is never discarded as ignored: it would wait, and end the
+            // process once the handler is back.
+            if (*s != SIGPIPE && *s != SIGXFSZ) {
+                sigaddset(&block, *s);
+            }
         }
         sigprocmask(SIG_BLOCK, &block, &mask_);
         struct sigaction ignore {};

@@ -51,6 +51,11 @@ class LyingPort final : public Port {
             return kInvalidParameter;
         case Kind::kNotThere:
             return kBadCommand;
+        case Kind::kSticks:
+            if ((*sticking_)++ > 0) {
+                return kOk;
+            }
+            return honest_->ioctl(function, parm, data);
         case Kind::kHangs:
             clock_->now += std::chrono::seconds(10);
             return honest_->ioctl(function, parm, data);
@@ -76,6 +81,7 @@ class LyingPort final : public Port {
     std::shared_ptr<int> requests_;
     std::shared_ptr<CallLog> calls_;
     bool dies_; // a session opened before the request it dies at
+    std::shared_ptr<int> sticking_ = std::make_shared<int>(0);
 };
 
 } // namespace

@@ -26,6 +26,7 @@ struct Fault {
         kCouples,           // `function` (41h) also sets even parity
         kSignals,           // request number `after` raises SIGTERM before it is carried out
         kSessionDies,       // from request `after` on, the session fails (31); a new one works
+        kSticks,            // `function` works once; later calls answer 0 and do nothing
     };
     Kind kind = Kind::kNone;
     std::uint8_t function = 0;

@@ -20,7 +20,7 @@ void ProbeOnFakePort::install(Fault fault) {
 probe::Report ProbeOnFakePort::probe(bool lines, probe::SecondEnd secondEnd) {
     probe::ProbeSettings s;
     s.com = 1;
-    s.device = "lying:sim?loop";
+    s.device = device_;
     s.lines = lines;
     s.secondEnd = secondEnd;
     s.clock = [clock = clock_] { return clock->now; };

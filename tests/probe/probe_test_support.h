@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace qvtest {
@@ -26,6 +27,7 @@ class ProbeOnFakePort : public ::testing::Test {
     // Every setting of the honest port, read past the fault.
     Settings settings();
 
+    std::string device_ = "lying:sim?loop"; // the URI the report names
     qpm::serial::sim::Bench bench_;
     std::shared_ptr<qpm::serial::Device> honest_;
     std::shared_ptr<TestClock> clock_ = std::make_shared<TestClock>();

@@ -199,6 +199,51 @@ TEST_F(ProbeOnFakePort, ASignalCaughtBeforeTheRunStartsStillEndsIt) {
     EXPECT_EQ(qpm::probe::interruptSignal(), SIGTERM);
 }
 
+TEST_F(ProbeOnFakePort, ASettingLeftChangedExitsWithFourAndSaysWhich) {
+    // 42h takes the first value tried and no other after it: the line cannot be put back.
+    install({Kind::kSticks, 0x42, 0});
+    const auto report = probe();
+    ASSERT_EQ(report.notRestored.size(), 1u);
+    EXPECT_EQ(report.notRestored.front(), "data bits: was 8, is 5");
+    // Before 1, though the later 42h trials claim what they do not do.
+    EXPECT_GT(report.count(Verdict::kClaimsButDoesNot), 0);
+    EXPECT_EQ(qpm::probe::exitStatusOf(report), qpm::probe::kExitNotRestored);
+    std::ostringstream table, json;
+    qpm::probe::writeTable(table, report);
+    qpm::probe::writeJson(json, report);
+    EXPECT_NE(table.str().find("Could not be restored (the port is left changed):\n"
+                               "  data bits: was 8, is 5\n"),
+              std::string::npos);
+    EXPECT_NE(json.str().find("\"restored\": false, \"exit\": 4"), std::string::npos);
+    qpm::probe::Counts counts;
+    ASSERT_TRUE(qpm::probe::readCounts(json.str(), counts));
+    EXPECT_EQ(counts.notRestored, 1);
+}
+
+TEST_F(ProbeOnFakePort, ADriversGeneralCaveatsAreSaidOnceAndNotCountedAsDamage) {
+    // What the RFC 2217 driver's row says it can never read back, on a port put back in full.
+    device_ = "rfc2217://lab.example:2217";
+    install({});
+    const auto report = probe();
+    EXPECT_TRUE(report.notRestored.empty());
+    ASSERT_EQ(report.caveats.size(), 3u);
+    EXPECT_TRUE(report.caveats[1].starts_with("DTR, RTS, break")) << report.caveats[1];
+    EXPECT_EQ(qpm::probe::exitStatusOf(report), 0);
+    std::ostringstream table, json;
+    qpm::probe::writeTable(table, report);
+    qpm::probe::writeJson(json, report);
+    EXPECT_NE(table.str().find("Restored: every setting"), std::string::npos);
+    EXPECT_EQ(table.str().find("Could not be restored"), std::string::npos);
+    EXPECT_NE(table.str().find("Never read back by this driver, on any port (not counted "
+                               "above):\n  flow control"),
+              std::string::npos);
+    qpm::probe::Counts counts;
+    ASSERT_TRUE(qpm::probe::readCounts(json.str(), counts));
+    EXPECT_EQ(counts.notRestored, 0);
+    EXPECT_NE(json.str().find("\"restored\": true"), std::string::npos);
+    EXPECT_NE(json.str().find("\"caveats\": [\"flow control"), std::string::npos);
+}
+
 TEST_F(ProbeOnFakePort, TheJsonHoldsTheCountsTheLabSummaryReads) {
     install({Kind::kIgnores, 0x41, 0});
     const auto report = probe();
