@@ -4,6 +4,7 @@
 #include "probe/classify.h"
 #include "probe/interrupt.h"
 #include "probe/port_locks.h"
+#include "probe/remote_lock.h"
 #include "probe/restore.h"
 #include "probe/second_end.h"
 #include "probe/snapshot_reader.h"
@@ -98,6 +99,27 @@ std::vector<std::string> unknowableOriginals(const std::string& device) {
     return lines;
 }
 
+// The host and TCP port of a port behind an RFC 2217 server, whose other clients on this
+// machine the probe keeps out (a local device has the tty driver's locks, a simulated port
+// lives in this process alone).
+std::optional<std::pair<std::string, std::string>> remoteServer(const std::string& device) {
+    const auto uri = options::parsePortUri(device).uri;
+    constexpr std::string_view kPrefix = "rfc2217://";
+    if (!uri || uri->driver->scheme != "rfc2217" || !device.starts_with(kPrefix)) {
+        return std::nullopt;
+    }
+    const std::string address = device.substr(kPrefix.size());
+    const auto colon = address.rfind(':');
+    if (colon == std::string::npos) {
+        return std::nullopt;
+    }
+    std::string host = address.substr(0, colon);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+    }
+    return std::pair{host, address.substr(colon + 1)};
+}
+
 class Run {
   public:
     explicit Run(const ProbeSettings& s) : s_(s) {}
@@ -109,6 +131,14 @@ class Run {
         // From before the first change to the port until after its close: a signal then only
         // ends the trials, and the port is put back.
         InterruptGuard guard;
+        RemotePortLock remote;
+        if (const auto server = remoteServer(report_.device)) {
+            if (auto held = remote.take(server->first, server->second)) {
+                report_.openRc = ERROR_DEVICE_IN_USE;
+                report_.openProblem = *held;
+                return report_;
+            }
+        }
         std::optional<TerminalGuard> terminal;
         if (report_.device.starts_with("tty:")) {
             const std::string path = report_.device.substr(4);

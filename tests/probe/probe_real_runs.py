@@ -225,6 +225,25 @@ def interrupted(tmp):
               "interrupted: every setting it read put back: %s" % report["not_restored"])
         check(report["summary"]["not_restored"] == 0, "interrupted: the caveats are not counted")
 
+        # A second probe of the same server's port on this machine keeps out while the first
+        # runs; the lock goes with the first.
+        uri = "rfc2217://127.0.0.1:%d" % port
+        lock = [os.path.join(d, "LCK..rfc2217-127.0.0.1-%d" % port)
+                for d in ("/run/lock", "/var/lock", "/tmp")]
+        first, held = held_in_the_middle(["--probe", uri])
+        r = probe(uri)
+        check(r.returncode == 3 and "held by another probe, process %d" % first.pid in r.stdout,
+              "a second probe of one remote port: refused (exit %d): %s" %
+              (r.returncode, r.stdout.strip()))
+        drained(first, held)
+        check(first.returncode == 0, "the first probe of the remote port ran: exit %d" %
+              first.returncode)
+        check(not any(os.path.exists(path) for path in lock), "the remote lock is gone")
+        r = probe(uri, uri)
+        check("held by another probe" in r.stdout, "a lab of one remote port twice: the second "
+              "keeps out")
+        check(not any(os.path.exists(path) for path in lock), "the lab's remote lock is gone")
+
         # A lab: SIGINT for the parent alone reaches every child as SIGTERM; the parent waits
         # for them to put their ports back and ends with 130.
         time.sleep(0.5)
