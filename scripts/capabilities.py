@@ -4,8 +4,9 @@ pseudo-terminal, ser2net serving a pseudo-terminal, a server built on pyserial's
 and Linux's own drivers in the serial tests' qemu guest, which runs the probe on each of its
 ports: the 8250 on an emulated 16550A (in loopback), ftdi_sio on QEMU's FT232, cdc_acm, the
 gadget's tty and usbserial's generic driver on the USB serial gadget (each with its peer),
-the 8250's PCI face on QEMU's pci-serial-2x and the virtio console (each with its card's other
-port for peer), and ttyprintk.
+cp210x, pl2303 and ch341 on stand-ins of the chips (tests/tty/qemu/usb_chip.c), the 8250's PCI
+face on QEMU's pci-serial-2x and the virtio console (each with its card's other port for
+peer), and ttyprintk.
 
     scripts/capabilities.py [BUILD_DIR] [--out docs/capabilities.md]
                             [--skip-qemu | --qemu-reports DIR]
@@ -141,8 +142,8 @@ def run_qemu(runner, build):
 
 
 # The guest's probe runs (tests/tty/qemu/runs), by column.
-GUEST_COLUMNS = ["8250", "ftdi_sio", "cdc_acm", "g_serial", "usbserial", "8250_pci", "hvc",
-                 "ttyprintk"]
+GUEST_COLUMNS = ["8250", "ftdi_sio", "cdc_acm", "g_serial", "usbserial", "cp210x", "pl2303",
+                 "ch341", "8250_pci", "hvc", "ttyprintk"]
 QEMU_REPORTS = {key: "probe-%s.json" % key for key in GUEST_COLUMNS}
 
 
@@ -190,6 +191,10 @@ COLUMNS = [
                  "(`--peer --lines`)"),
     ("usbserial", "Linux usbserial's generic driver on the USB serial gadget, ttyGS0 its peer "
                   "(`--peer --lines`)"),
+    ("cp210x", "Linux cp210x on a stand-in CP2104 (FunctionFS on dummy_hcd) (`--lines`)"),
+    ("pl2303", "Linux pl2303 on a stand-in PL2303 H (FunctionFS on dummy_hcd) (`--lines`)"),
+    ("ch341", "Linux ch341 on a stand-in CH341, version 31h (FunctionFS on dummy_hcd) "
+              "(`--lines`)"),
     ("8250_pci", "Linux 8250 on QEMU's pci-serial-2x, the card's other port its peer over a "
                  "null-modem cable (`--peer --lines`)"),
     ("hvc", "Linux virtio console (hvc0), a second one its peer over a null-modem cable "
@@ -269,6 +274,19 @@ def served_terminal_claims(reports, key):
 
 # What explains a finding, where the probe alone cannot tell: each remark stands only while the
 # run shows the finding it explains.
+STAND_IN = ("QEMU has no model of this chip: the driver runs against a stand-in of ours "
+            "(tests/tty/qemu/usb_chip.c), whose log of every control request and byte the driver "
+            "sent is the witness; what the stand-in answers back (part number, version, "
+            "registers, the line read back) is ours, and so are the rows that rest on it")
+# What a reader of a port's findings must know first, whatever the run found.
+CONTEXT = {
+    "cp210x": [STAND_IN],
+    "pl2303": [STAND_IN],
+    "ch341": [STAND_IN,
+              "ch341 writes the line control register only on chips of version 30h and later "
+              "(the stand-in says 31h); on an older chip Linux sends no line settings at all, "
+              "whatever every 42h reads back, and the version cannot be read from user space"],
+}
 HOLD_LEAKS = ("47h is honoured, yet the byte sent with 44h during the hold reached the far end "
               "before 48h (the guest's hold check, watching the far end)")
 NO_RATE_RANGE = ("63h reports a range of rates on a terminal that has none of its own (the "
@@ -287,6 +305,11 @@ REMARKS = {
     "g_serial": [
         (lambda r: check_failed(r, "gs-hold"), HOLD_LEAKS),
         (lambda r: check_failed(r, "gs-rate"), NO_RATE_RANGE),
+    ],
+    "ch341": [
+        (lambda r: check_failed(r, "ch341-one-and-half"),
+         "5 data bits with 1.5 stop bits is answered 0 and reads back as 1.5, yet the stand-in's "
+         "log shows ch341 writing 2 stop bits (04h) into the chip's line control register"),
     ],
     "8250_pci": [
         (lambda r: result_of(r, "46h", "on, off", "RTS to CTS") == "claims but does not",
@@ -428,6 +451,7 @@ def markdown(reports, found):
         if "error" in r:
             lines.append("Not run here: %s." % r["error"])
             continue
+        lines.extend("- " + text for text in CONTEXT.get(key, []))
         for n in notes[key]:
             lines.append("- " + n)
         remarks = [text for applies, text in REMARKS.get(key, []) if applies(r)]

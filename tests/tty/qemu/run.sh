@@ -11,7 +11,9 @@
 #   without, usbserial's generic driver takes the gadget.
 # - the 8250's PCI face on QEMU's pci-serial-2x, its two ports (ttyS4, ttyS5) joined here by a
 #   null-modem cable; two virtio consoles (hvc0, hvc1) joined the same way; ttyprintk, whose far
-#   end is the kernel log.
+#   end is the kernel log;
+# - cp210x, pl2303 and ch341 on stand-ins of the chips (usb_chip.c, FunctionFS gadgets on
+#   dummy_hcd with each chip's ids), whose logs of what the driver sent are the witness.
 # The guest's own helpers (guest/) drive Quorvel live between requests and look at the far end.
 #   run.sh BUILD_DIR
 #
@@ -67,7 +69,8 @@ mkdir -p "$work"
 # The modules the guest loads (each .ko names its own dependencies, which come along): the
 # FT232's, the USB gadget's on dummy_hcd with usbmon to watch its bus, the consoles'.
 wanted_modules=(xhci-pci ftdi_sio usbserial usbmon configfs dummy_hcd libcomposite u_serial
-  usb_f_acm usb_f_serial cdc-acm g_serial virtio_pci virtio_console ttyprintk)
+  usb_f_acm usb_f_serial cdc-acm g_serial virtio_pci virtio_console ttyprintk usb_f_fs cp210x
+  pl2303 ch341)
 kernel="$work/kernel-generic"
 
 # The kernel: vmlinuz and the modules out of the package linux-image-amd64 depends on, kept
@@ -122,6 +125,8 @@ for set in "$here"/*/; do
 done
 cp "$here/runs" "$root/runs"
 for helper in "$here"/guest/*; do cp "$helper" "$root/tests/"; done
+# The USB serial chips' stand-in, static: the guest has no C library of its own.
+"${CC:-cc}" -static -O2 -Wall -Wextra -Werror -o "$root/tests/usb_chip" "$here/usb_chip.c"
 for program in "${programs[@]}"; do
   cp "$build/$program" "$root/tests/"
   ldd "$build/$program" | awk '/=> \// { print $3 } /^\t\/[^ ]+/ { print $1 }' | while read -r lib; do

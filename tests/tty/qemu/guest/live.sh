@@ -52,11 +52,11 @@ live_send() {
 # 47h, 48h): waits until it ends. Returns 1 when the request failed (a message box came first).
 live_ok() {
   live_send "click 1"
-  failed=0
+  live_failed=0
   while live_wait "^(dismiss $1 |box )"; do
     case "$line" in
-    box*) failed=1 ;;
-    *) return $failed ;;
+    box*) live_failed=1 ;;
+    *) return $live_failed ;;
     esac
   done
   return 2
