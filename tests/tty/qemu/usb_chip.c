@@ -145,8 +145,10 @@ static int write_descriptors(int ep0) {
     return 0;
 }
 
-// What the chip keeps between requests: CH341's registers, PL2303's line settings (which its
-// driver reads back before it writes them).
+// What the chip keeps between requests: CP210x's modem outputs (which its driver reads back for
+// TIOCMGET), CH341's registers, PL2303's line settings (which its driver reads back before it
+// writes them).
+static uint8_t cp210x_modem;
 static uint8_t ch341_register[256];
 static uint8_t pl2303_line[7] = {0x80, 0x25, 0, 0, 0, 0, 8}; // 9600 8N1
 
@@ -161,6 +163,10 @@ static int answer(const struct usb_ctrlrequest* setup, uint8_t* out, size_t leng
         // zeros.
         if (setup->bRequest == 0xFF && value == 0x370B && length >= 1) {
             out[0] = 0x04;
+        }
+        // GET_MDMSTS: DTR and RTS as last set, no input line active.
+        if (setup->bRequest == 0x08 && length >= 1) {
+            out[0] = cp210x_modem;
         }
         return (int)length;
     case PL2303:
@@ -196,6 +202,15 @@ static int answer(const struct usb_ctrlrequest* setup, uint8_t* out, size_t leng
 
 // What a request to the device (OUT) changes in the chip.
 static void take(const struct usb_ctrlrequest* setup, const uint8_t* data, size_t length) {
+    // SET_MHS: DTR (bit 0) and RTS (bit 1), each where its write bit (8, 9) says.
+    if (chip == CP210X && setup->bRequest == 0x07) {
+        for (unsigned line = 0; line < 2; ++line) {
+            if (setup->wValue & (0x100u << line)) {
+                cp210x_modem =
+                    (uint8_t)((cp210x_modem & ~(1u << line)) | (setup->wValue & (1u << line)));
+            }
+        }
+    }
     if (chip == PL2303 && setup->bRequestType == 0x21 && setup->bRequest == 0x20 &&
         length == sizeof pl2303_line) {
         memcpy(pl2303_line, data, length);
