@@ -1,0 +1,297 @@
+#include "traffic/traffic_run.h"
+
+#include "dos/data_path.h"
+#include "qpm/devioctl.h"
+#include "qpm/pmdos.h"
+#include "serial/packet_bits.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+namespace qpm::traffic {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::duration_cast;
+using std::chrono::milliseconds;
+
+std::string comName(int n) {
+    return "COM" + std::to_string(n);
+}
+
+std::uint16_t queryWord(HFILE handle, std::uint8_t function) {
+    std::array<std::uint8_t, 2> data{};
+    ULONG parmLen = 0;
+    ULONG dataLen = data.size();
+    if (DosDevIOCtl(handle, IOCTL_ASYNC, function, nullptr, 0, &parmLen, data.data(), dataLen,
+                    &dataLen) != 0) {
+        return 0;
+    }
+    return static_cast<std::uint16_t>(data[0] | (data[1] << 8));
+}
+
+std::uint8_t queryStatus(HFILE handle) {
+    std::array<std::uint8_t, 1> data{};
+    ULONG parmLen = 0;
+    ULONG dataLen = data.size();
+    if (DosDevIOCtl(handle, IOCTL_ASYNC, ASYNC_GETCOMMSTATUS, nullptr, 0, &parmLen, data.data(),
+                    dataLen, &dataLen) != 0) {
+        return 0;
+    }
+    return data[0];
+}
+
+struct End {
+    int com = 0;
+    HFILE handle = 0;
+    bool open = false;
+    EndState found;
+    EndSettings settings;
+    Clock::time_point lastRead{};
+};
+
+struct Stream {
+    End* from = nullptr;
+    End* to = nullptr;
+    std::unique_ptr<CountingPattern> pattern;
+    std::unique_ptr<PatternChecker> checker;
+    Direction direction;
+    Clock::time_point lastArrival{};
+    Clock::time_point lastStatusLook{};
+};
+
+std::vector<std::uint8_t> reservedFor(const End& from, const End& to, Flow flow) {
+    if (flow != Flow::kXonXoff) {
+        return {};
+    }
+    return {from.settings.dcb.bXONChar, from.settings.dcb.bXOFFChar, to.settings.dcb.bXONChar,
+            to.settings.dcb.bXOFFChar};
+}
+
+} // namespace
+
+bool TrafficReport::carriedEverything() const {
+    if (openRc != 0 || !failedStep.empty() || interrupted) {
+        return false;
+    }
+    const bool lossProvoked = slowReader && flow == Flow::kNone;
+    for (const Direction& d : directions) {
+        const PatternCounts& c = d.counts;
+        if (c.damaged != 0 || c.duplicated != 0 || c.outOfOrder != 0 ||
+            (c.lost != 0 && !lossProvoked)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TrafficReport runTraffic(const TrafficSettings& settings) {
+    TrafficReport report;
+    report.flow = settings.line.flow;
+    report.slowReader = settings.slowReader.has_value();
+    const auto now = settings.now ? settings.now : [] { return Clock::now(); };
+    const auto progress = [&](std::string_view line) {
+        if (settings.progress) {
+            settings.progress(line);
+        }
+    };
+
+    std::vector<End> ends(settings.peer != 0 ? 2 : 1);
+    ends[0].com = settings.com;
+    if (settings.peer != 0) {
+        ends[1].com = settings.peer;
+    }
+    const auto closeAll = [&] {
+        for (End& e : ends) {
+            if (e.open) {
+                report.putBack = putBack(e.found) && report.putBack;
+                DosClose(e.handle);
+                e.open = false;
+            }
+        }
+    };
+    for (End& e : ends) {
+        ULONG action = 0;
+        const std::string name = comName(e.com);
+        const APIRET rc =
+            DosOpen(name.c_str(), &e.handle, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
+                    OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYNONE, nullptr);
+        if (rc != 0) {
+            report.openRc = rc;
+            report.failedStep = name + " open rc=" + std::to_string(rc);
+            closeAll();
+            return report;
+        }
+        e.open = true;
+        e.found = readEnd(e.handle);
+    }
+    for (End& e : ends) {
+        const SetupResult set = applyRequest(e.found, settings.line);
+        if (set.rc != 0) {
+            report.failedStep = comName(e.com) + " " + set.step + " rc=" + std::to_string(set.rc);
+            closeAll();
+            return report;
+        }
+        e.settings = set.settings;
+        (void)queryWord(e.handle, ASYNC_GETCOMMERROR); // the words clear on reading: start clean
+        (void)queryWord(e.handle, ASYNC_GETCOMMEVENT);
+        EndReport r;
+        r.name = comName(e.com);
+        r.settings = e.settings;
+        r.countersBefore = dos::lineCounters(e.handle);
+        report.ends.push_back(r);
+    }
+
+    std::vector<Stream> streams;
+    const auto addStream = [&](End& from, End& to) {
+        Stream s;
+        s.from = &from;
+        s.to = &to;
+        const auto reserved = reservedFor(from, to, settings.line.flow);
+        s.pattern = std::make_unique<CountingPattern>(
+            std::min(from.settings.frame.dataBits, to.settings.frame.dataBits), reserved);
+        s.checker = std::make_unique<PatternChecker>(*s.pattern);
+        s.direction.from = comName(from.com);
+        s.direction.to = comName(to.com);
+        s.direction.ceiling = from.settings.rate / bitsPerCharacter(from.settings.frame);
+        streams.push_back(std::move(s));
+    };
+    if (ends.size() == 1) {
+        addStream(ends[0], ends[0]);
+    } else {
+        addStream(ends[0], ends[1]);
+        addStream(ends[1], ends[0]);
+    }
+
+    const auto start = now();
+    for (End& e : ends) {
+        e.lastRead = start;
+    }
+    auto lastProgress = start;
+    std::array<std::uint8_t, 4096> buffer{};
+    const auto readEnds = [&](Clock::time_point t, bool& moved) {
+        for (End& e : ends) {
+            if (settings.slowReader && t - e.lastRead < *settings.slowReader) {
+                continue;
+            }
+            e.lastRead = t;
+            for (;;) {
+                ULONG got = 0;
+                if (DosRead(e.handle, buffer.data(), buffer.size(), &got) != 0 || got == 0) {
+                    break;
+                }
+                moved = true;
+                for (Stream& s : streams) {
+                    if (s.to == &e) {
+                        s.checker->feed(std::span(buffer).first(got));
+                        s.lastArrival = t;
+                    }
+                }
+                if (settings.slowReader) {
+                    break; // a slow reader takes one buffer a turn
+                }
+            }
+        }
+    };
+    const auto sending = [&](const Stream& s) {
+        return settings.byteLimit == 0 || s.direction.sent < settings.byteLimit;
+    };
+    const auto pace = std::chrono::microseconds(2000);
+    bool stopped = false;
+    while (!stopped) {
+        const auto t = now();
+        if (t - start >= settings.duration ||
+            std::none_of(streams.begin(), streams.end(), sending)) {
+            break;
+        }
+        bool moved = false;
+        for (Stream& s : streams) {
+            if (!sending(s)) {
+                continue;
+            }
+            std::array<std::uint8_t, 256> chunk{};
+            std::size_t n = chunk.size();
+            if (settings.byteLimit != 0) {
+                n = static_cast<std::size_t>(
+                    std::min<std::uint64_t>(n, settings.byteLimit - s.direction.sent));
+            }
+            for (std::size_t i = 0; i < n; ++i) {
+                chunk[i] = s.pattern->at(s.direction.sent + i);
+            }
+            ULONG written = 0;
+            if (DosWrite(s.from->handle, chunk.data(), static_cast<ULONG>(n), &written) == 0 &&
+                written > 0) {
+                s.direction.sent += written;
+                moved = true;
+            }
+            if (t - s.lastStatusLook >= milliseconds(10)) {
+                s.lastStatusLook = t;
+                namespace st = serial::com_status;
+                if ((queryStatus(s.from->handle) & (st::kTxWaitCts | st::kTxWaitXoffReceived)) !=
+                    0) {
+                    s.direction.senderPaused = true;
+                }
+            }
+        }
+        readEnds(t, moved);
+        if (t - lastProgress >= std::chrono::seconds(1)) {
+            lastProgress = t;
+            std::string line;
+            for (const Stream& s : streams) {
+                line += s.direction.from + "->" + s.direction.to + ": sent " +
+                        std::to_string(s.direction.sent) + ", received " +
+                        std::to_string(s.checker->counts().received) + "  ";
+            }
+            progress(line);
+        }
+        if (!moved) {
+            settings.sleep(pace);
+        }
+    }
+
+    // What is still on its way: read until every byte sent arrived, or the line has been quiet
+    // long enough for the slowest queue to have drained.
+    double slowest = 1e9;
+    for (const Stream& s : streams) {
+        slowest = std::min(slowest, s.direction.ceiling > 0 ? s.direction.ceiling : 1e9);
+    }
+    const auto drainTime = std::chrono::duration<double>(2.0 * 2048.0 / slowest);
+    const auto quiet = std::max<Clock::duration>(
+        duration_cast<Clock::duration>(drainTime) + milliseconds(300),
+        settings.slowReader ? *settings.slowReader * 3 : Clock::duration{});
+    auto lastMoved = now();
+    for (;;) {
+        const auto t = now();
+        const bool all = std::all_of(streams.begin(), streams.end(), [](const Stream& s) {
+            return s.checker->counts().received >= s.direction.sent;
+        });
+        if (all || t - lastMoved >= quiet) {
+            break;
+        }
+        bool moved = false;
+        readEnds(t, moved);
+        if (moved) {
+            lastMoved = t;
+        } else {
+            settings.sleep(pace);
+        }
+    }
+
+    for (Stream& s : streams) {
+        s.direction.counts = s.checker->finish(s.direction.sent);
+        const auto last = s.lastArrival == Clock::time_point{} ? start : s.lastArrival;
+        s.direction.seconds = std::chrono::duration<double>(last - start).count();
+        report.directions.push_back(s.direction);
+    }
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        report.ends[i].comError = queryWord(ends[i].handle, ASYNC_GETCOMMERROR);
+        report.ends[i].comEvent = queryWord(ends[i].handle, ASYNC_GETCOMMEVENT);
+        report.ends[i].countersAfter = dos::lineCounters(ends[i].handle);
+    }
+    closeAll();
+    return report;
+}
+
+} // namespace qpm::traffic
