@@ -66,6 +66,10 @@ TracedPort* portOf(HFILE handle) {
 
 } // namespace
 
+serial::Port* sessionOf(HFILE handle) {
+    return portOf(handle);
+}
+
 void setDevice(int n, std::unique_ptr<serial::Device> dev) {
     if (n >= 1 && n <= kPortCount) {
         machine().devices[static_cast<std::size_t>(n - 1)] = std::move(dev);

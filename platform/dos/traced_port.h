@@ -31,6 +31,14 @@ class TracedPort final : public serial::Port {
     std::uint32_t ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
                         std::span<std::uint8_t> data) override;
     std::uint32_t close() override;
+    // The data path is not traced: the trace is of the control functions.
+    std::uint32_t write(std::span<const std::uint8_t> bytes, std::size_t& written) override {
+        return inner_->write(bytes, written);
+    }
+    std::uint32_t read(std::span<std::uint8_t> into, std::size_t& got) override {
+        return inner_->read(into, got);
+    }
+    std::optional<serial::LineCounters> counters() override { return inner_->counters(); }
 
     const std::string& name() const { return name_; }
 

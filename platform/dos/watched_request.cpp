@@ -264,4 +264,21 @@ std::uint32_t WatchedPort::close() {
     return runWatched([&] { return inner_->close(); });
 }
 
+std::uint32_t WatchedPort::write(std::span<const std::uint8_t> bytes, std::size_t& written) {
+    return runWatched([&] { return inner_->write(bytes, written); });
+}
+
+std::uint32_t WatchedPort::read(std::span<std::uint8_t> into, std::size_t& got) {
+    return runWatched([&] { return inner_->read(into, got); });
+}
+
+std::optional<serial::LineCounters> WatchedPort::counters() {
+    std::optional<serial::LineCounters> counted;
+    (void)runWatched([&] {
+        counted = inner_->counters();
+        return std::uint32_t{0};
+    });
+    return counted;
+}
+
 } // namespace qpm::dos

@@ -28,6 +28,9 @@ class WatchedPort final : public serial::Port {
     std::uint32_t ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
                         std::span<std::uint8_t> data) override;
     std::uint32_t close() override;
+    std::uint32_t write(std::span<const std::uint8_t> bytes, std::size_t& written) override;
+    std::uint32_t read(std::span<std::uint8_t> into, std::size_t& got) override;
+    std::optional<serial::LineCounters> counters() override;
 
   private:
     std::unique_ptr<serial::Port> inner_;

@@ -6,8 +6,12 @@
 // knows whether it is traced; tracing wraps a Port by composition.
 #pragma once
 
+#include "serial/line_counters.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -39,6 +43,22 @@ class Port {
     // Ends the session; the return code is what DosClose reports. Called at most once; the
     // destructor closes a session that was not closed.
     virtual std::uint32_t close() = 0;
+
+    // The data path beside the control functions. Neither call waits: `write` queues what the
+    // port can take now and says how much it took, `read` gives what has arrived, possibly
+    // nothing. A driver without a data path answers 22.
+    virtual std::uint32_t write(std::span<const std::uint8_t> bytes, std::size_t& written) {
+        (void)bytes;
+        written = 0;
+        return kBadCommand;
+    }
+    virtual std::uint32_t read(std::span<std::uint8_t> into, std::size_t& got) {
+        (void)into;
+        got = 0;
+        return kBadCommand;
+    }
+    // What the line's driver counts of itself, where it keeps counters.
+    virtual std::optional<LineCounters> counters() { return std::nullopt; }
 };
 
 struct OpenResult {

@@ -36,6 +36,10 @@ APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULO
 APIRET DosClose(HFILE hFile);
 APIRET DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams, ULONG cbParmLenMax,
                    PULONG pcbParmLen, PVOID pData, ULONG cbDataLenMax, PULONG pcbDataLen);
+// The data path (the program does not use it). Neither call waits: DosWrite queues what the port
+// can take now, DosRead gives what has arrived; each says in *pcbActual how much.
+APIRET DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual);
+APIRET DosWrite(HFILE hFile, PVOID pBuffer, ULONG cbWrite, PULONG pcbActual);
 APIRET DosBeep(ULONG frequency, ULONG duration);
 APIRET DosExitList(ULONG ordercode, PFNEXITLIST pfn);
 [[noreturn]] VOID DosExit(ULONG action, ULONG result);

@@ -77,6 +77,9 @@ std::uint8_t Model::comStatus(const SimPort& port) const {
     if (!port.immediate.empty()) {
         status |= com_status::kImmediateWaiting;
     }
+    if (port.xoffSent && (port.dcb.fbFlowReplace & flow::kFullDuplex) == 0) {
+        status |= com_status::kTxWaitXoffSent;
+    }
     if ((hs & hndshake::kDsrInputSensitivity) != 0 && (in & modem_in::kDsr) == 0) {
         status |= com_status::kRxWaitDsr;
     }
@@ -131,11 +134,17 @@ void Model::close(SimPort& port) {
     }
 }
 
+// Without kept time the transmitter sends what waits at once, 44h bytes first; with it the
+// line takes the bytes at its own pace (advance()).
 void Model::pump(SimPort& port) {
-    while (!port.immediate.empty() && !transmitterHeld(port)) {
-        const std::uint8_t byte = port.immediate.front();
-        port.immediate.pop_front();
-        if (port.immediate.empty()) {
+    if (port.options.timed) {
+        return;
+    }
+    while ((!port.immediate.empty() || !port.transmit.empty()) && !transmitterHeld(port)) {
+        std::deque<std::uint8_t>& from = port.immediate.empty() ? port.transmit : port.immediate;
+        const std::uint8_t byte = from.front();
+        from.pop_front();
+        if (port.immediate.empty() && port.transmit.empty()) {
             port.events |= com_event::kLastCharSent;
         }
         if (SimPort* far = farEnd(port)) {

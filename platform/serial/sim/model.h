@@ -4,11 +4,13 @@
 
 #include "serial/packets.h"
 #include "serial/sim/sim.h"
+#include "serial/sim/uart_wire.h"
 
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <span>
 
 namespace qpm::serial::sim {
@@ -40,13 +42,32 @@ struct SimPort {
     bool rts = false;
     bool xoffReceived = false;          // transmitter held as by XOFF (47h, or XOFF with auto flow)
     std::deque<std::uint8_t> immediate; // bytes of 44h waiting for the transmitter
+    std::deque<std::uint8_t> transmit;  // written bytes waiting behind them
     std::deque<std::uint8_t> receive;
     std::uint16_t errors = 0;
     std::uint16_t events = 0;
+
+    // Kept time (Options::timed): the line this port's transmitter drives, the receiver that
+    // samples the far end's line, and the flow control the receive queue asks for.
+    Wire wire;
+    Receiver receiver{Framing{}};
+    Nanos txFreeAt = 0;       // the transmitter is busy with a character until then
+    bool breakOnWire = false; // the line is held at space
+    bool sendXoff = false;    // the receive queue asks the far end to stop ...
+    bool sendXon = false;     // ... or to go on
+    bool xoffSent = false;    // the far end was told to stop and not yet to go on
+    bool heldByQueue = false; // the input handshake dropped RTS or DTR for a full queue
+
+    Framing framing() const;
 };
+
+// The steady clock of the machine, in nanoseconds.
+BenchClock steadyBenchClock();
 
 class Model {
   public:
+    explicit Model(BenchClock clock) : clock_(std::move(clock)) {}
+
     // Puts a fresh port with power-on state at COMn, replacing any earlier one; sessions of the
     // earlier port keep it, detached from the cables.
     std::shared_ptr<SimPort> install(int n, const Options& options);
@@ -60,11 +81,27 @@ class Model {
     std::uint8_t modemInput(const SimPort& port) const;
     std::uint8_t modemOutput(const SimPort& port) const;
     std::uint8_t comStatus(const SimPort& port) const;
+    std::uint8_t transmitStatus(const SimPort& port) const;
+
+    // Brings every timed port's line up to the clock's time: characters sent and received in
+    // the order they happen, with the flow control they cause. A no-op without timed ports.
+    void advance();
+    // The data path: queues what fits (44h bytes go ahead), gives what arrived.
+    std::size_t write(SimPort& port, std::span<const std::uint8_t> bytes);
+    std::size_t read(SimPort& port, std::span<std::uint8_t> into);
+    void breakOn(SimPort& port);
+    void breakOff(SimPort& port);
 
   private:
     friend class SimSession; // its handlers drive the cables and the line
 
     bool transmitterHeld(const SimPort& port) const;
+    bool hasWork(const SimPort& port) const;
+    void sendOneTimed(SimPort& port, Nanos at);
+    void receiveTimed(SimPort& port, Nanos upTo);
+    void takeReceived(SimPort& to, const Received& r);
+    void askFlow(SimPort& port);
+    SimPort* senderTo(const SimPort& port) const;
     void setOutputs(SimPort& port, bool dtr, bool rts);
     void applyControlModes(SimPort& port);
     void pump(SimPort& port);
@@ -72,6 +109,8 @@ class Model {
     void enqueue(SimPort& to, std::uint8_t byte);
 
     std::array<std::shared_ptr<SimPort>, 4> ports_;
+    BenchClock clock_;
+    std::optional<Nanos> now_; // the time the lines have been brought up to
 };
 
 } // namespace qpm::serial::sim

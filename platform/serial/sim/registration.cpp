@@ -115,6 +115,11 @@ DriverUri parseQuery(std::string_view query, const PortNames& names) {
             wired = true;
             options.wiring = Options::Wiring::kPeer;
             options.peer = *peer;
+        } else if (name == "timed" && eq == std::string_view::npos) {
+            if (options.timed) {
+                return failure("timed is given twice");
+            }
+            options.timed = true;
         } else if (name == "fail" && eq != std::string_view::npos) {
             if (failsGiven) {
                 return failure("fail= is given twice (list the functions in one fail=)");
@@ -125,7 +130,7 @@ DriverUri parseQuery(std::string_view query, const PortNames& names) {
             }
         } else {
             return failure("unknown sim parameter " + quoted(param) +
-                           " (use peer=COMm, loop or fail=FN[:RC],...)");
+                           " (use peer=COMm, loop, timed or fail=FN[:RC],...)");
         }
         if (amp == std::string_view::npos) {
             return {options, {}};
@@ -157,6 +162,9 @@ std::string format(const std::any& settings, const PortNames& names) {
         param("peer=" + names.write(options.peer));
     } else if (options.wiring == Options::Wiring::kLoop) {
         param("loop");
+    }
+    if (options.timed) {
+        param("timed");
     }
     if (!options.fails.empty()) {
         std::string rules = "fail=";
@@ -220,6 +228,10 @@ const DriverRow kRegistration{
         "  sim?peer=COMm             simulated port, null-modem cable to COMm (which names it "
         "back)\n"
         "  sim?loop                  simulated port with a loopback plug\n"
+        "  sim?...&timed             the port keeps time like a UART: each character takes its\n"
+        "                            bit time, queues drain and fill at that pace, CTS and XOFF\n"
+        "                            hold the transmitter, a far end at another rate or framing\n"
+        "                            receives damaged characters\n"
         "  sim?...&fail=FN[:RC][@odd|@even],...\n"
         "                            every call of function FN (hex, e.g. 62h) fails with RC\n"
         "                            (decimal, default 31) and fills no packet; with @odd only\n"

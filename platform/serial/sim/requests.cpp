@@ -11,6 +11,7 @@ namespace qpm::serial::sim {
 
 SimSession::SimSession(Model& model, std::shared_ptr<SimPort> port)
     : model_(model), owned_(std::move(port)), port_(*owned_) {
+    model_.advance();
     model_.open(port_);
 }
 
@@ -26,12 +27,30 @@ std::uint32_t SimSession::ioctl(std::uint8_t function, std::span<const std::uint
             return rule.rc;
         }
     }
-    return dispatch(function, parm, data, *this);
+    model_.advance(); // the lines up to now, before the request sees them
+    const std::uint32_t rc = dispatch(function, parm, data, *this);
+    model_.advance(); // what the request let go starts on the line now
+    return rc;
+}
+
+std::uint32_t SimSession::write(std::span<const std::uint8_t> bytes, std::size_t& written) {
+    model_.advance();
+    written = model_.write(port_, bytes);
+    model_.advance();
+    return kOk;
+}
+
+std::uint32_t SimSession::read(std::span<std::uint8_t> into, std::size_t& got) {
+    model_.advance();
+    got = model_.read(port_, into);
+    model_.advance();
+    return kOk;
 }
 
 std::uint32_t SimSession::close() {
     if (open_) {
         open_ = false;
+        model_.advance();
         model_.close(port_);
     }
     return kOk;
@@ -107,22 +126,13 @@ std::uint32_t SimSession::handle(On<fn::kStartTransmit>) {
 }
 
 std::uint32_t SimSession::handle(On<fn::kSetBreakOn>, ComError& out) {
-    if (!port_.breakOn) {
-        port_.breakOn = true;
-        if (SimPort* far = model_.farEnd(port_)) {
-            far->events |= com_event::kBreak;
-            if ((far->dcb.fbFlowReplace & flow::kBreakReplacement) != 0) {
-                model_.enqueue(*far, far->dcb.bBreakReplacementChar);
-            }
-        }
-    }
+    model_.breakOn(port_);
     out = ComError{port_.errors};
     return kOk;
 }
 
 std::uint32_t SimSession::handle(On<fn::kSetBreakOff>, ComError& out) {
-    port_.breakOn = false;
-    model_.pump(port_);
+    model_.breakOff(port_);
     out = ComError{port_.errors};
     return kOk;
 }
@@ -161,8 +171,7 @@ std::uint32_t SimSession::handle(On<fn::kGetComStatus>, ComStatus& out) {
 }
 
 std::uint32_t SimSession::handle(On<fn::kGetTransmitStatus>, TransmitStatus& out) {
-    out.fbTransmitStatus =
-        static_cast<std::uint8_t>(port_.immediate.empty() ? 0 : tx_status::kImmediateWaiting);
+    out.fbTransmitStatus = model_.transmitStatus(port_);
     return kOk;
 }
 
@@ -171,9 +180,9 @@ std::uint32_t SimSession::handle(On<fn::kGetInQueue>, RxQueue& out) {
     return kOk;
 }
 
-// Bytes are only ever sent immediately, past the transmit queue, so it stays empty.
+// Written bytes the transmitter has not yet taken (the program itself never writes).
 std::uint32_t SimSession::handle(On<fn::kGetOutQueue>, RxQueue& out) {
-    out = RxQueue{0, kQueueSize};
+    out = RxQueue{static_cast<std::uint16_t>(port_.transmit.size()), kQueueSize};
     return kOk;
 }
 

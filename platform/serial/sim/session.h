@@ -23,6 +23,8 @@ class SimSession final : public Port {
     std::uint32_t ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
                         std::span<std::uint8_t> data) override;
     std::uint32_t close() override;
+    std::uint32_t write(std::span<const std::uint8_t> bytes, std::size_t& written) override;
+    std::uint32_t read(std::span<std::uint8_t> into, std::size_t& got) override;
 
     // One handler per function of serial/functions.h (requests.cpp), called by the gate from
     // ioctl(); the gate has checked and decoded the packets, and writes the answer when the

@@ -8,6 +8,7 @@
 namespace qpm::serial::sim {
 
 struct Bench::State {
+    explicit State(BenchClock clock) : model(std::move(clock)) {}
     Model model;
 };
 
@@ -29,7 +30,8 @@ class SimDevice final : public Device {
 
 } // namespace
 
-Bench::Bench() : state_(std::make_unique<State>()) {}
+Bench::Bench() : Bench(steadyBenchClock()) {}
+Bench::Bench(BenchClock clock) : state_(std::make_unique<State>(std::move(clock))) {}
 Bench::~Bench() = default;
 
 std::unique_ptr<Device> Bench::makeDevice(int n, const Options& options) {

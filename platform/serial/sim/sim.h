@@ -6,6 +6,7 @@
 #include "serial/port.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -35,11 +36,18 @@ struct Options {
     Wiring wiring = Wiring::kUnplugged;
     int peer = 0; // 1..4 with kPeer: the COM number at the other end of the cable
     std::vector<FailRule> fails;
+    // The port keeps time like a UART: each character takes its bit time on the line, and the
+    // far end samples it at its own. Without it, bytes move at once.
+    bool timed = false;
 };
+
+// The bench's clock in nanoseconds; a test gives its own and moves it on by hand.
+using BenchClock = std::function<std::int64_t()>;
 
 class Bench {
   public:
     Bench();
+    explicit Bench(BenchClock clock);
     ~Bench();
     Bench(const Bench&) = delete;
     Bench& operator=(const Bench&) = delete;

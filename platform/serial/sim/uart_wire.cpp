@@ -144,6 +144,7 @@ void Receiver::receive(Wire& wire, Nanos now, std::vector<Received>& out) {
         }
         r.framingError = !wire.levelAt(stopSample);
         r.isBreak = allSpace && r.framingError;
+        r.at = stopSample;
         if (r.isBreak) {
             r.parityError = false;
         }
@@ -151,6 +152,15 @@ void Receiver::receive(Wire& wire, Nanos now, std::vector<Received>& out) {
         huntFrom_ = stopSample;
         wire.forgetBefore(huntFrom_);
     }
+}
+
+std::optional<Nanos> Receiver::nextFrameEnd(const Wire& wire) const {
+    const std::optional<Nanos> edge = wire.fallingEdgeFrom(huntFrom_);
+    if (!edge) {
+        return std::nullopt;
+    }
+    const double parityBits = hasParityBit(framing_.parity) ? 1.0 : 0.0;
+    return at(*edge, 1.5 + framing_.dataBits + parityBits, framing_);
 }
 
 } // namespace qpm::serial::sim

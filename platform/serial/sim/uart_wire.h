@@ -39,6 +39,9 @@ class Wire {
     Nanos sendCharacter(Nanos start, std::uint8_t byte, const Framing& framing);
     // Holds the wire at space from `start` to `end` (a break), then returns it to mark.
     void sendBreak(Nanos start, Nanos end);
+    // A break of a length not yet known: the wire at space from `start`, back at mark from `end`.
+    void holdSpace(Nanos start) { setLevel(start, false); }
+    void release(Nanos end) { setLevel(end, true); }
 
     // The level at time `t`: true for mark.
     bool levelAt(Nanos t) const;
@@ -63,6 +66,7 @@ struct Received {
     bool framingError = false; // the first stop bit was sampled at space
     bool parityError = false;
     bool isBreak = false; // the whole frame, stop bit included, at space
+    Nanos at = 0;         // when the receiver sampled its stop bit
 };
 
 class Receiver {
@@ -73,6 +77,8 @@ class Receiver {
 
     // Samples the wire up to `now` and appends every character whose frame ended by then.
     void receive(Wire& wire, Nanos now, std::vector<Received>& out);
+    // When the frame now on its way will have been sampled whole, if one has begun.
+    std::optional<Nanos> nextFrameEnd(const Wire& wire) const;
 
   private:
     Framing framing_;
