@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <limits>
 
 namespace qpm::serial::sim {
@@ -260,7 +261,10 @@ void Model::breakOff(SimPort& port) {
         const Nanos at = now_.value_or(0);
         port.breakOnWire = false;
         port.wire.release(at);
-        port.txFreeAt = std::max(port.txFreeAt, at);
+        // A bit time at mark after the break, so that the far end sees it end before the next
+        // start bit.
+        const auto markBit = static_cast<Nanos>(std::llround(port.framing().bitNanos()));
+        port.txFreeAt = std::max(port.txFreeAt, at + markBit);
     }
     pump(port);
 }
