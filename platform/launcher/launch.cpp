@@ -11,6 +11,7 @@
 #include "options/options.h"
 #include "probe/probe_command.h"
 #include "probe/probe_options.h"
+#include "traffic/traffic_command.h"
 #include "win/frontend.h"
 
 #if QV_WITH_QT
@@ -210,6 +211,22 @@ int launchWith(int argc, char** argv, const Program& program, const Streams& str
     std::vector<std::string_view> args;
     for (int i = 1; i < argc; ++i) {
         args.emplace_back(argv[i]);
+    }
+    if (traffic::wantsTraffic(args) && !probe::wantsProbe(args)) {
+        const traffic::WithPorts withPorts = [](const PortMap& map,
+                                                const std::function<int()>& body) {
+            InstalledPorts ports(map);
+            return body();
+        };
+        WatchedOutput watched(*streams.out.rdbuf());
+        std::ostream out(&watched);
+        const int status = traffic::runTrafficCommand(args, withPorts, out, streams.err);
+        out.flush();
+        if (const auto lost = watched.failure()) {
+            lostOutput(streams, *lost);
+            return kLostProbeReport;
+        }
+        return status;
     }
     if (probe::wantsProbe(args)) {
         const probe::WithPorts withPorts = [](const PortMap& map,

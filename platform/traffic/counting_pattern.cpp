@@ -1,31 +1,54 @@
 #include "traffic/counting_pattern.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qpm::traffic {
 
-CountingPattern::CountingPattern(int dataBits, std::span<const std::uint8_t> reserved)
-    : position_(256, -1) {
+namespace {
+
+// A bijective mix of the count: neighbouring counts give unrelated values.
+std::uint64_t scramble(std::uint64_t x) {
+    x += 0x9E3779B97F4A7C15ULL;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+    return x ^ (x >> 31);
+}
+
+// How far back a late byte is looked for.
+constexpr std::uint64_t kLateReach = 256;
+
+} // namespace
+
+CountingPattern::CountingPattern(int dataBits, std::span<const std::uint8_t> reserved) {
     const unsigned values = 1U << std::clamp(dataBits, 5, 8);
     for (unsigned v = 0; v < values; ++v) {
         const auto byte = static_cast<std::uint8_t>(v);
         if (std::find(reserved.begin(), reserved.end(), byte) == reserved.end()) {
-            position_[byte] = static_cast<int>(alphabet_.size());
             alphabet_.push_back(byte);
         }
     }
+    // Enough bytes in a row for about 40 bits: a false match over millions of counts is unlikely.
+    const double bitsPerByte = std::log2(static_cast<double>(alphabet_.size()));
+    window_ = static_cast<std::size_t>(std::ceil(40.0 / bitsPerByte));
 }
 
-void PatternChecker::feed(std::span<const std::uint8_t> bytes) {
+std::uint8_t CountingPattern::at(std::uint64_t index) const {
+    return alphabet_[scramble(index) % alphabet_.size()];
+}
+
+void PatternChecker::feed(std::span<const std::uint8_t> bytes, std::uint64_t sentSoFar) {
+    sentSoFar_ = std::max(sentSoFar_, sentSoFar);
     for (const std::uint8_t b : bytes) {
         held_.push_back(b);
         ++counts_.received;
-        while (held_.size() > kConfirm && decideOne(false)) {
+        while (held_.size() > pattern_.window() && decideOne(false)) {
         }
     }
 }
 
 PatternCounts PatternChecker::finish(std::uint64_t sent) {
+    sentSoFar_ = std::max(sentSoFar_, sent);
     while (!held_.empty() && decideOne(true)) {
     }
     if (sent > expected_) {
@@ -35,9 +58,15 @@ PatternCounts PatternChecker::finish(std::uint64_t sent) {
     return counts_;
 }
 
-bool PatternChecker::matchesAhead(std::size_t from, std::uint64_t expected, std::size_t n) const {
-    for (std::size_t i = 0; i < n; ++i) {
-        if (from + i >= held_.size() || held_[from + i] != pattern_.at(expected + i)) {
+// Whether held bytes from `from` on are the pattern from count `index` on, for `n` bytes (or as
+// many as are held).
+bool PatternChecker::matches(std::size_t from, std::uint64_t index, std::size_t n) const {
+    if (from >= held_.size()) {
+        return true;
+    }
+    const std::size_t have = std::min(n, held_.size() - from);
+    for (std::size_t i = 0; i < have; ++i) {
+        if (held_[from + i] != pattern_.at(index + i)) {
             return false;
         }
     }
@@ -46,7 +75,10 @@ bool PatternChecker::matchesAhead(std::size_t from, std::uint64_t expected, std:
 
 // Classifies the first held byte; false when it needs more bytes to be told.
 bool PatternChecker::decideOne(bool flushing) {
-    const std::size_t look = flushing ? std::min(kConfirm, held_.size()) : kConfirm;
+    const std::size_t w = pattern_.window();
+    if (!flushing && held_.size() <= w) {
+        return false;
+    }
     const std::uint8_t b = held_.front();
     const auto pop = [this] { held_.pop_front(); };
     if (b == pattern_.at(expected_)) {
@@ -55,14 +87,15 @@ bool PatternChecker::decideOne(bool flushing) {
         pop();
         return true;
     }
-    if (expected_ > 0 && b == pattern_.at(expected_ - 1)) {
+    // The byte before, again, with the pattern going on after it.
+    if (expected_ > 0 && b == pattern_.at(expected_ - 1) && matches(1, expected_, w)) {
         ++counts_.duplicated;
         pop();
         return true;
     }
     // Two neighbours swapped.
     if (held_.size() >= 2 && b == pattern_.at(expected_ + 1) &&
-        held_[1] == pattern_.at(expected_)) {
+        held_[1] == pattern_.at(expected_) && matches(2, expected_ + 2, w)) {
         counts_.inOrder += 1;
         counts_.outOfOrder += 1;
         expected_ += 2;
@@ -71,31 +104,33 @@ bool PatternChecker::decideOne(bool flushing) {
         return true;
     }
     // A damaged byte in place of the one due: the pattern resumes right after it.
-    if (held_.size() >= 2 && matchesAhead(1, expected_ + 1, look - 1 > 0 ? look - 1 : 1)) {
+    if (held_.size() >= 2 && matches(1, expected_ + 1, w)) {
         ++counts_.damaged;
         ++expected_;
         pop();
         return true;
     }
-    // Lost bytes: the pattern resumes further on. Only jumps shorter than half a period can be
-    // told from a byte that belongs behind.
-    const std::uint64_t half = pattern_.period() / 2;
-    for (std::uint64_t jump = 1; jump < half; ++jump) {
-        if (matchesAhead(0, expected_ + jump, look)) {
+    // Lost bytes: the pattern resumes further on, no further than the sender has come.
+    const std::uint64_t reach = sentSoFar_ > expected_ ? sentSoFar_ - expected_ : 0;
+    for (std::uint64_t jump = 1; jump <= reach; ++jump) {
+        if (held_.front() == pattern_.at(expected_ + jump) && matches(0, expected_ + jump, w)) {
+            for (std::uint64_t i = jump > kLateReach ? jump - kLateReach : 0; i < jump; ++i) {
+                skipped_.push_back(expected_ + i);
+            }
+            while (skipped_.size() > kLateReach) {
+                skipped_.pop_front();
+            }
             counts_.lost += jump;
             expected_ += jump;
             return true; // the byte is now the one due
         }
     }
-    if (!flushing && held_.size() <= kConfirm) {
-        return false;
-    }
-    if (pattern_.positionOf(b) >= 0) {
-        const auto due = static_cast<std::uint64_t>(expected_ % pattern_.period());
-        const auto at = static_cast<std::uint64_t>(pattern_.positionOf(b));
-        const std::uint64_t behind = (due + pattern_.period() - at) % pattern_.period();
-        if (behind > 0 && behind <= half) {
-            ++counts_.outOfOrder; // a byte of the past: it arrived after later ones
+    // A byte taken for lost, arriving after later ones: late, not lost.
+    for (auto it = skipped_.begin(); it != skipped_.end(); ++it) {
+        if (b == pattern_.at(*it) && matches(1, expected_, w)) {
+            skipped_.erase(it);
+            --counts_.lost;
+            ++counts_.outOfOrder;
             pop();
             return true;
         }

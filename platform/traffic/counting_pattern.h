@@ -1,10 +1,12 @@
-// The counting pattern of a traffic run, and the check of what arrived against it.
+// The pattern of a traffic run, and the check of what arrived against it.
 //
-// The sender counts through an alphabet: every value its data bits can carry, less the values
-// the line keeps for itself (XON and XOFF when software flow control is on). The receiver knows
-// the pattern, so each byte that arrives is in order, a repeat, a jump ahead over lost bytes,
-// out of order, or damaged. A jump is told from damage by the bytes after it: a damaged byte is
-// followed by the pattern resumed one step on, a loss by the pattern resumed further on.
+// The sender counts 0, 1, 2, ... and sends each count scrambled into one value of an alphabet:
+// every value its data bits can carry, less the values the line keeps for itself (XON and XOFF
+// when software flow control is on). The scrambling makes any few bytes in a row name the counts
+// they were sent at, so the receiver tells each byte that arrives as in order, a repeat, a jump
+// ahead over lost bytes (however many), late, or damaged. A jump is told from damage by the bytes
+// after it: a damaged byte is followed by the pattern resumed one step on, a loss by the pattern
+// resumed further on.
 #pragma once
 
 #include <cstdint>
@@ -19,15 +21,15 @@ class CountingPattern {
     // All values below 2^dataBits, less `reserved`.
     CountingPattern(int dataBits, std::span<const std::uint8_t> reserved);
 
-    // The byte at position `index` of the endless pattern.
-    std::uint8_t at(std::uint64_t index) const { return alphabet_[index % alphabet_.size()]; }
-    std::size_t period() const { return alphabet_.size(); }
-    // The position of `byte` in one period, or -1 when the pattern never sends it.
-    int positionOf(std::uint8_t byte) const { return position_[byte]; }
+    // The byte sent at count `index`.
+    std::uint8_t at(std::uint64_t index) const;
+    std::size_t alphabetSize() const { return alphabet_.size(); }
+    // Bytes in a row that name their place in the stream.
+    std::size_t window() const { return window_; }
 
   private:
     std::vector<std::uint8_t> alphabet_;
-    std::vector<int> position_;
+    std::size_t window_ = 4;
 };
 
 struct PatternCounts {
@@ -36,7 +38,7 @@ struct PatternCounts {
     std::uint64_t lost = 0;       // bytes of the pattern that never arrived
     std::uint64_t damaged = 0;    // bytes that arrived with another value
     std::uint64_t duplicated = 0; // bytes that arrived twice
-    std::uint64_t outOfOrder = 0; // bytes that arrived before one sent ahead of them
+    std::uint64_t outOfOrder = 0; // bytes that arrived after one sent later than them (not lost)
 
     bool whole() const { return lost == 0 && damaged == 0 && duplicated == 0 && outOfOrder == 0; }
 };
@@ -45,7 +47,9 @@ class PatternChecker {
   public:
     explicit PatternChecker(const CountingPattern& pattern) : pattern_(pattern) {}
 
-    void feed(std::span<const std::uint8_t> bytes);
+    // `sentSoFar`: how many bytes the sender had sent when these were read, the furthest a byte
+    // can come from.
+    void feed(std::span<const std::uint8_t> bytes, std::uint64_t sentSoFar);
     // The sender sent `sent` bytes in all: what has not arrived by now is lost. Decides the
     // bytes still held for a look ahead.
     PatternCounts finish(std::uint64_t sent);
@@ -53,14 +57,14 @@ class PatternChecker {
     const PatternCounts& counts() const { return counts_; }
 
   private:
-    static constexpr std::size_t kConfirm = 3; // bytes that confirm a resumed pattern
-
-    bool matchesAhead(std::size_t from, std::uint64_t expected, std::size_t n) const;
+    bool matches(std::size_t from, std::uint64_t index, std::size_t n) const;
     bool decideOne(bool flushing);
 
     const CountingPattern& pattern_;
     std::deque<std::uint8_t> held_;
-    std::uint64_t expected_ = 0; // the position in the pattern of the next byte due
+    std::uint64_t expected_ = 0; // the count of the next byte due
+    std::uint64_t sentSoFar_ = 0;
+    std::deque<std::uint64_t> skipped_; // the latest counts taken for lost, should one come late
     PatternCounts counts_;
 };
 

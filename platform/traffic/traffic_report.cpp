@@ -77,6 +77,15 @@ void writeTable(std::ostream& out, const TrafficReport& report) {
         out << "Traffic not run: " << report.failedStep << "\n";
         return;
     }
+    if (!report.portName.empty()) {
+        out << "Traffic "
+            << (report.peerName.empty() ? "through the loopback plug of " : "between ")
+            << report.portName;
+        if (!report.peerName.empty()) {
+            out << " and " << report.peerName;
+        }
+        out << "\n";
+    }
     for (const EndReport& e : report.ends) {
         out << e.name << ": "
             << fixed(e.settings.rate, e.settings.rate == static_cast<long>(e.settings.rate) ? 0 : 2)
@@ -112,11 +121,18 @@ void writeTable(std::ostream& out, const TrafficReport& report) {
         }
         out << "\n";
     }
+    if (report.interrupted) {
+        out << "Cut short by a signal.\n";
+    }
     if (!report.putBack) {
         out << "Not every setting could be put back.\n";
     }
-    out << (report.carriedEverything() ? "The line carried every byte it should.\n"
-                                       : "The line did not carry every byte it should.\n");
+    out << (report.carriedEverything() ? "The line carried every byte it should"
+                                       : "The line did not carry every byte it should");
+    if (report.carriedEverything() && report.slowReader && report.flow == Flow::kNone) {
+        out << " (the losses are the slow reader's, without flow control)";
+    }
+    out << ".\n";
 }
 
 std::string toJson(const TrafficReport& report) {

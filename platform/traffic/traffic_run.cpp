@@ -185,7 +185,7 @@ TrafficReport runTraffic(const TrafficSettings& settings) {
                 moved = true;
                 for (Stream& s : streams) {
                     if (s.to == &e) {
-                        s.checker->feed(std::span(buffer).first(got));
+                        s.checker->feed(std::span(buffer).first(got), s.direction.sent);
                         s.lastArrival = t;
                     }
                 }
@@ -202,6 +202,10 @@ TrafficReport runTraffic(const TrafficSettings& settings) {
     bool stopped = false;
     while (!stopped) {
         const auto t = now();
+        if (settings.stopRequested && settings.stopRequested()) {
+            report.interrupted = true;
+            break;
+        }
         if (t - start >= settings.duration ||
             std::none_of(streams.begin(), streams.end(), sending)) {
             break;
@@ -267,7 +271,8 @@ TrafficReport runTraffic(const TrafficSettings& settings) {
         const bool all = std::all_of(streams.begin(), streams.end(), [](const Stream& s) {
             return s.checker->counts().received >= s.direction.sent;
         });
-        if (all || t - lastMoved >= quiet) {
+        if (all || t - lastMoved >= quiet ||
+            (settings.stopRequested && settings.stopRequested() && t - lastMoved >= pace * 50)) {
             break;
         }
         bool moved = false;

@@ -29,6 +29,7 @@ struct TrafficSettings {
     std::function<std::chrono::steady_clock::time_point()> now;
     std::function<void(std::chrono::microseconds)> sleep;
     std::function<void(std::string_view)> progress; // one line about every second; may be empty
+    std::function<bool()> stopRequested;            // a signal asks to end early; may be empty
 };
 
 // One direction of the run: from one end's transmitter to the other end's receiver.
@@ -54,6 +55,8 @@ struct EndReport {
 };
 
 struct TrafficReport {
+    std::string portName;     // the ports as the user named them
+    std::string peerName;     // empty with a loopback plug
     std::uint32_t openRc = 0; // not 0: an end could not be opened
     std::string failedStep;   // a setting the run could not make, e.g. "COM1 43h rc=87"
     Flow flow = Flow::kNone;

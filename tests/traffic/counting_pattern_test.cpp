@@ -39,7 +39,7 @@ TEST_P(PatternFaults, AreCountedAsWhatTheyAre) {
     PatternChecker checker(pattern);
     // In pieces, as reads return them.
     for (std::size_t i = 0; i < bytes.size(); i += 7) {
-        checker.feed(std::span(bytes).subspan(i, std::min<std::size_t>(7, bytes.size() - i)));
+        checker.feed(std::span(bytes).subspan(i, std::min<std::size_t>(7, bytes.size() - i)), 1000);
     }
     const PatternCounts got = checker.finish(1000);
     const PatternCounts& want = GetParam().expected;
@@ -91,34 +91,41 @@ INSTANTIATE_TEST_SUITE_P(
                       b.erase(b.begin() + 100, b.begin() + 120);
                   },
                   counts(979, 20, 1, 1, 0)},
+        FaultCase{"LostMoreThanTheAlphabetHolds",
+                  [](Bytes& b) { b.erase(b.begin() + 100, b.begin() + 800); },
+                  counts(300, 700, 0, 0, 0)},
+        FaultCase{"OneArrivedLate",
+                  [](Bytes& b) {
+                      const std::uint8_t late = b[200];
+                      b.erase(b.begin() + 200);
+                      b.insert(b.begin() + 205, late);
+                  },
+                  counts(999, 0, 0, 0, 1)},
         FaultCase{"NothingArrived", [](Bytes& b) { b.clear(); }, counts(0, 1000, 0, 0, 0)}),
     [](const auto& tested) { return tested.param.name; });
 
 TEST(CountingPattern, SkipsTheReservedValuesAndFitsTheDataBits) {
     const std::array<std::uint8_t, 2> xonXoff{0x11, 0x13};
     const CountingPattern eightBits(8, xonXoff);
-    EXPECT_EQ(eightBits.period(), 254U);
-    for (std::uint64_t i = 0; i < 600; ++i) {
-        EXPECT_NE(eightBits.at(i), 0x11);
-        EXPECT_NE(eightBits.at(i), 0x13);
-    }
-    EXPECT_EQ(eightBits.positionOf(0x11), -1);
+    EXPECT_EQ(eightBits.alphabetSize(), 254U);
     const CountingPattern fiveBits(5, xonXoff);
-    EXPECT_EQ(fiveBits.period(), 30U);
-    for (std::uint64_t i = 0; i < 100; ++i) {
+    EXPECT_EQ(fiveBits.alphabetSize(), 30U);
+    for (std::uint64_t i = 0; i < 5000; ++i) {
+        EXPECT_TRUE(eightBits.at(i) != 0x11 && eightBits.at(i) != 0x13);
         EXPECT_LT(fiveBits.at(i), 32);
     }
 }
 
-TEST(CountingPattern, FiveBitLossesShorterThanHalfAPeriodAreCounted) {
+TEST(CountingPattern, FiveBitLossesOfAnyLengthAreCounted) {
     const CountingPattern pattern(5, {});
-    auto bytes = patternBytes(pattern, 200);
-    bytes.erase(bytes.begin() + 50, bytes.begin() + 60); // 10 of a period of 32
+    auto bytes = patternBytes(pattern, 5000);
+    bytes.erase(bytes.begin() + 50, bytes.begin() + 60);     // shorter than the alphabet
+    bytes.erase(bytes.begin() + 1000, bytes.begin() + 3000); // far longer
     PatternChecker checker(pattern);
-    checker.feed(bytes);
-    const PatternCounts got = checker.finish(200);
-    EXPECT_EQ(got.lost, 10U);
-    EXPECT_EQ(got.inOrder, 190U);
+    checker.feed(bytes, 5000);
+    const PatternCounts got = checker.finish(5000);
+    EXPECT_EQ(got.lost, 2010U);
+    EXPECT_EQ(got.inOrder, 2990U);
     EXPECT_TRUE(got.damaged == 0 && got.duplicated == 0 && got.outOfOrder == 0);
 }
 
