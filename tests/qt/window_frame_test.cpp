@@ -2,9 +2,11 @@
 // program's resources wide enough for its whole title, with its controls still where the
 // template puts them, centred in any extra width; a title bar with the close button only on
 // dialogs and message boxes, whose size is fixed; a blank title on a message box without one.
-// And details of how dialogs look: headings between rules, the spin button's arrows.
+// And details of how dialogs look: headings between rules, the spin button's arrows; and the
+// texts that name the fields and radio groups for assistive technology.
 #include "qt_app.h"
 
+#include "frontend/qt/control_labels.h"
 #include "frontend/qt/dialog_units.h"
 #include "frontend/qt/dialog_window.h"
 #include "frontend/qt/message_box.h"
@@ -16,6 +18,7 @@
 #include <QStyleOptionSpinBox>
 #include <QTest>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -90,7 +93,9 @@ void expectLayoutCentred(const qpm::qtfe::DialogWindow& window,
         SCOPED_TRACE("control " + std::to_string(control.id));
         const QWidget* widget = window.control(control.id);
         ASSERT_NE(widget, nullptr);
-        EXPECT_EQ(widget->geometry(), units.toPixels(control.box).translated(shift, 0));
+        // In the dialog's coordinates: a radio button lies in the box of its group.
+        const QRect placed(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+        EXPECT_EQ(placed, units.toPixels(control.box).translated(shift, 0));
     }
 }
 
@@ -286,6 +291,47 @@ TEST_F(DialogLooks, SpinArrowsAreTheStylesFullSizeArrowsInsideTheBox) {
         EXPECT_GE(ink.width(), button.width() - 4);
         EXPECT_GE(ink.height(), (ink.width() + 1) / 2);
     }
+}
+
+// Each field is named by the static text before it (left of it on its row, or above it in its
+// column), the nearest one winning; a button without a text by the text beside it on its row; the
+// one field of a dialog without a label by the dialog's title.
+TEST(ControlLabels, EachFieldIsNamedByTheTextThatLabelsIt) {
+    struct Case {
+        std::uint16_t dialog, control;
+        const char* label;
+    };
+    const Case cases[] = {
+        {300, 306, "Select Bit Rate"},     // above it
+        {300, 305, "Fraction"},            // above it, though the entry before it is nearer
+        {300, 317, "Minimum Bit Rate"},    // left of it, nearer than "Fraction" above
+        {300, 309, "Fraction of Minimum"}, // left of it
+        {950, 951, "Write Timeout"},       // the template lists the texts after the fields
+        {950, 952, "Read Timeout"},
+        {1000, 1016, "Disable DMA Receive Capability"}, // a radio button without text: its row
+        {150, 151, "Set Bit Rate 41h/61h"},             // no label at all: the title
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("control " + std::to_string(c.control));
+        const auto labels = qpm::qtfe::controlLabels(viewOf(programDialog(c.dialog)));
+        const auto it = labels.find(c.control);
+        ASSERT_NE(it, labels.end());
+        EXPECT_EQ(it->second, c.label);
+    }
+    const auto bitRate = qpm::qtfe::controlLabels(viewOf(programDialog(150)));
+    EXPECT_FALSE(bitRate.contains(1)) << "a push button with a text of its own needs none";
+}
+
+TEST(ControlLabels, EachRadioGroupIsNamedByItsHeading) {
+    using ::testing::ElementsAre;
+    std::vector<std::string> headings;
+    std::vector<std::size_t> sizes;
+    for (const qpm::qtfe::RadioGroup& group : qpm::qtfe::radioGroups(viewOf(programDialog(250)))) {
+        headings.push_back(group.heading);
+        sizes.push_back(group.buttons.size());
+    }
+    EXPECT_THAT(headings, ElementsAre("Data Bits", "Parity", "Stop Bits"));
+    EXPECT_THAT(sizes, ElementsAre(4U, 5U, 3U));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "dialog_window.h"
 
+#include "accessibility.h"
+#include "control_labels.h"
 #include "dialog_units.h"
 #include "key_map.h"
 #include "qpm/pmwin.h"
@@ -57,6 +59,8 @@ DialogWindow::DialogWindow(const win::DialogView& view, GestureRelay& relay, QWi
         }
         controls_.push_back(Entry{control.id, std::move(made), box});
     }
+    nameControls(view);
+    groupRadioButtons(view);
     setTitle(fromResource(view.title));
     if (owner != nullptr) {
         move(owner->geometry().center() - rect().center());
@@ -76,8 +80,53 @@ void DialogWindow::setTitle(const QString& title) {
     const int width = std::max(layoutSize_.width(), titleBarWidth(title, font()));
     const int shift = (width - layoutSize_.width()) / 2;
     setFixedSize(width, layoutSize_.height());
+    for (Group& group : groups_) {
+        group.box->move(group.place.topLeft() + QPoint(shift, 0));
+    }
     for (Entry& entry : controls_) {
-        entry.control->widget().move(entry.box.topLeft() + QPoint(shift, 0));
+        const QPoint origin =
+            entry.group != nullptr ? entry.group->pos() - QPoint(shift, 0) : QPoint(-shift, 0);
+        entry.control->widget().move(entry.box.topLeft() - origin);
+    }
+}
+
+void DialogWindow::nameControls(const win::DialogView& view) {
+    for (const auto& [id, label] : controlLabels(view)) {
+        if (QWidget* widget = control(id)) {
+            widget->setAccessibleName(fromResource(label));
+        }
+    }
+}
+
+// Each radio group's buttons go into a box of their own, which assistive technology reads as a
+// grouping named by the group's heading. The box lies below the other controls, so that it
+// covers none of them.
+void DialogWindow::groupRadioButtons(const win::DialogView& view) {
+    for (const RadioGroup& radios : radioGroups(view)) {
+        QRect place;
+        for (const Entry& entry : controls_) {
+            if (std::ranges::find(radios.buttons, entry.id) != radios.buttons.end()) {
+                place = place.united(entry.box);
+            }
+        }
+        auto* box = new RadioGroupBox(this);
+        box->setObjectName(QStringLiteral("group-%1").arg(radios.buttons.front()));
+        box->setAccessibleName(fromResource(radios.heading));
+        box->setFocusPolicy(Qt::NoFocus);
+        box->setGeometry(place);
+        for (Entry& entry : controls_) {
+            if (std::ranges::find(radios.buttons, entry.id) != radios.buttons.end()) {
+                entry.group = box;
+                entry.control->widget().setParent(box);
+                entry.control->widget().move(entry.box.topLeft() - place.topLeft());
+                entry.control->widget().show();
+            }
+        }
+        groups_.push_back({box, place});
+    }
+    // Below every control, in template order.
+    for (auto group = groups_.rbegin(); group != groups_.rend(); ++group) {
+        group->box->lower();
     }
 }
 

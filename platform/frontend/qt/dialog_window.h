@@ -40,8 +40,16 @@ class DialogWindow : public QDialog {
     struct Entry {
         std::uint16_t id;
         std::unique_ptr<ManagedControl> control;
-        QRect box; // where the template puts it, in pixels
+        QRect box;                // where the template puts it, in pixels
+        QWidget* group = nullptr; // the box of its radio group, which holds it
     };
+    struct Group {
+        QWidget* box;
+        QRect place; // around its buttons, in pixels of the template
+    };
+
+    void nameControls(const win::DialogView& view);
+    void groupRadioButtons(const win::DialogView& view);
 
     ManagedControl* controlOf(QObject* part) const;
     std::uint16_t idOf(const ManagedControl* control) const;
@@ -51,8 +59,9 @@ class DialogWindow : public QDialog {
     GestureRelay& relay_;
     HWND hwnd_;
     std::uint16_t templateId_;
-    QSize layoutSize_;                                    // the template's size in pixels
-    std::vector<Entry> controls_;                         // template order
+    QSize layoutSize_;            // the template's size in pixels
+    std::vector<Entry> controls_; // template order
+    std::vector<Group> groups_;
     std::unordered_map<QObject*, ManagedControl*> parts_; // each widget of each control
 };
 

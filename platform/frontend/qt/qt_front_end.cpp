@@ -1,5 +1,6 @@
 #include "qt_front_end.h"
 
+#include "accessibility.h"
 #include "button_focus.h"
 #include "message_box.h"
 #include "qpm/pmwin.h"
@@ -15,7 +16,9 @@
 namespace qpm::qtfe {
 
 QtFrontEnd::QtFrontEnd(std::unique_ptr<QApplication> app)
-    : app_(std::move(app)), firstPaint_(FirstPaintSignal::fromEnvironment()) {}
+    : app_(std::move(app)), firstPaint_(FirstPaintSignal::fromEnvironment()) {
+    installAccessibility();
+}
 
 QtFrontEnd::~QtFrontEnd() {
     dialogs_.clear();

@@ -4,11 +4,15 @@
 #include "resource_text.h"
 
 #include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QLineEdit>
 #include <QStyleOptionSpinBox>
 #include <QStylePainter>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace qpm::qtfe {
 
@@ -35,6 +39,7 @@ class SpinButton final : public QAbstractSpinBox, public ManagedControl {
         count_ = static_cast<std::int32_t>(view.spinItems.size());
         lineEdit()->setText(fromResource(view.text));
         lineEdit()->setCursorPosition(0);
+        tellValue(view);
         update();
     }
 
@@ -60,6 +65,33 @@ class SpinButton final : public QAbstractSpinBox, public ManagedControl {
     bool clickOnPress() const override { return true; }
 
   protected:
+    // What assistive technology reads as the button's value (Qt's interface for a spin box reads
+    // these properties): the number shown where every item is a number, its index otherwise.
+    void tellValue(const win::ControlView& view) {
+        std::vector<double> numbers;
+        for (const std::string& item : view.spinItems) {
+            bool ok = false;
+            const double number = QString::fromStdString(item).toDouble(&ok);
+            if (!ok) {
+                numbers.clear();
+                break;
+            }
+            numbers.push_back(number);
+        }
+        const bool numeric = !numbers.empty() && numbers.size() == view.spinItems.size();
+        const auto at = static_cast<std::size_t>(std::max(0, view.spinIndex));
+        const QVariant value =
+            numeric && at < numbers.size() ? QVariant(numbers[at]) : QVariant(view.spinIndex);
+        setProperty("minimum", numeric ? QVariant(numbers.front()) : QVariant(0));
+        setProperty("maximum",
+                    numeric ? QVariant(numbers.back()) : QVariant(std::max(0, count_ - 1)));
+        if (property("value") != value) {
+            setProperty("value", value);
+            QAccessibleValueChangeEvent changed(this, value);
+            QAccessible::updateAccessibility(&changed);
+        }
+    }
+
     void initStyleOption(QStyleOptionSpinBox* option) const override {
         QAbstractSpinBox::initStyleOption(option);
         markFocus(option->state);
