@@ -132,12 +132,8 @@ std::optional<std::string> ReportFile::open(const std::string& name) {
         if (::lstat(name.c_str(), &link) == 0) {
             return "a symbolic link to nothing: give the file itself";
         }
-        const std::string dir = directoryOf(name);
-        if (::access(dir.c_str(), W_OK | X_OK) != 0) {
-            return cannotWrite(errno);
-        }
         path_ = name;
-        return std::nullopt;
+        return tryDirectory();
     }
     if (S_ISDIR(st.st_mode)) {
         return cannotWrite(EISDIR);
@@ -164,10 +160,30 @@ std::optional<std::string> ReportFile::open(const std::string& name) {
         return cannotWrite(errno);
     }
     path_ = real;
-    if (::access(path_.c_str(), W_OK) != 0 ||
-        ::access(directoryOf(path_).c_str(), W_OK | X_OK) != 0) {
+    if (::access(path_.c_str(), W_OK) != 0) {
         return cannotWrite(errno);
     }
+    return tryDirectory();
+}
+
+int ReportFile::makeTemporary(std::string& name) const {
+    const auto slash = path_.rfind('/');
+    const std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+    name = directoryOf(path_) + "/." + base + ".XXXXXX";
+    return ::mkostemp(name.data(), O_CLOEXEC);
+}
+
+// The directory must take the file the report is written to (its permissions, a file system
+// mounted read-only, one that takes no files at all): one made and removed at once proves it
+// and leaves nothing behind, whatever ends the run later.
+std::optional<std::string> ReportFile::tryDirectory() const {
+    std::string temp;
+    const int fd = makeTemporary(temp);
+    if (fd < 0) {
+        return cannotWrite(errno);
+    }
+    ::close(fd);
+    ::unlink(temp.c_str());
     return std::nullopt;
 }
 
@@ -188,10 +204,8 @@ std::optional<std::string> ReportFile::write(const std::string& text) {
     if (path_.empty()) {
         return cannotWrite(EBADF);
     }
-    const auto slash = path_.rfind('/');
-    const std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
-    std::string temp = directoryOf(path_) + "/." + base + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    std::string temp;
+    const int fd = makeTemporary(temp);
     if (fd < 0) {
         return cannotWrite(errno);
     }

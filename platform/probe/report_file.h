@@ -32,6 +32,9 @@ class ReportFile {
     std::optional<std::string> write(const std::string& text);
 
   private:
+    int makeTemporary(std::string& name) const;
+    std::optional<std::string> tryDirectory() const;
+
     std::string path_; // a regular file: the one that is replaced (a symbolic link followed)
     int fd_ = -1;      // a FIFO or a device, open since open()
 };
