@@ -318,6 +318,7 @@ class Run {
             }
             tryGroup(group);
         }
+        markServersWord();
         if (!stopping() && s_.secondEnd != SecondEnd::kNone) {
             secondEnd();
         }
@@ -332,6 +333,51 @@ class Run {
         const Snapshot final = restoreDiffering(port(), original_, readSnapshot(port()));
         report_.notRestored = unrestored(original_, final);
         report_.caveats = unknowableOriginals(report_.device);
+        setApartStuckBreak(final);
+    }
+
+    // Behind an RFC 2217 server, the rate, the line settings, the break and the modem lines
+    // read back as the server answered (docs/rfc2217-driver.md); nothing else here sees them.
+    // The device control block and the enhanced mode are the driver's own (its caveats), the
+    // rest of the queries its own counts.
+    void markServersWord() {
+        static constexpr std::uint8_t kAnswered[] = {0x41, 0x42, 0x43, 0x45, 0x46,
+                                                     0x4B, 0x61, 0x62, 0x63, 0x67};
+        if (!remote_) {
+            return;
+        }
+        for (Row& row : report_.rows) {
+            // What was read or found set; a refusal changes nothing, whoever made it.
+            const bool claim =
+                row.verdict == Verdict::kAnswers || row.verdict == Verdict::kHonoured ||
+                row.verdict == Verdict::kCoupled || row.verdict == Verdict::kClaimsButDoesNot ||
+                row.verdict == Verdict::kChangedThoughRefused;
+            row.serversWord = claim && std::find(std::begin(kAnswered), std::end(kAnswered),
+                                                 row.function) != std::end(kAnswered);
+        }
+    }
+
+    // A server that refused 45h and reports break on after the run, though the port was found
+    // with break off, says so of every break request (ser2net on a pseudo-terminal, which has no
+    // break at all): its answer, not a break seen on the device.
+    void setApartStuckBreak(const Snapshot& final) {
+        if (!remote_ || original_[Field::kBreak].value_or(1) != 0 ||
+            final[Field::kBreak].value_or(0) != 1) {
+            return;
+        }
+        const bool refusedOff =
+            std::any_of(report_.rows.begin(), report_.rows.end(), [](const Row& r) {
+                return r.function == 0x45 && r.verdict == Verdict::kRefused;
+            });
+        if (!refusedOff) {
+            return;
+        }
+        const std::string prefix = std::string(fieldName(Field::kBreak)) + ": was ";
+        std::erase_if(report_.notRestored,
+                      [&](const std::string& line) { return line.starts_with(prefix); });
+        report_.serversWord.push_back(
+            "break: the server refuses 45h and reports break on after every break request, so "
+            "break reads on; no witness here saw a break on the line");
     }
 
     bool rateBeyondPacket() const {
@@ -370,6 +416,7 @@ class Run {
     }
 
     const ProbeSettings& s_;
+    bool remote_ = remoteServer(s_.device).has_value();
     HFILE handle_ = 0;
     std::optional<Requester> port_;
     Report report_;

@@ -46,6 +46,13 @@ std::string milliseconds(const Row& r) {
     return text;
 }
 
+std::string shownDetail(const Row& r) {
+    if (!r.serversWord) {
+        return r.detail;
+    }
+    return r.detail.empty() ? "(the server's word)" : r.detail + " (the server's word)";
+}
+
 std::string padded(const std::string& text, std::size_t width) {
     return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
 }
@@ -232,11 +239,15 @@ void writeTable(std::ostream& terminal, const Report& r) {
         std::string line = padded(hexFunction(row.function), 4) + padded(row.name, nameWidth + 1) +
                            padded(row.tried, triedWidth + 1) +
                            padded(verdictText(row.verdict), resultWidth + 1) +
-                           padded(milliseconds(row), 9) + row.detail;
+                           padded(milliseconds(row), 9) + shownDetail(row);
         while (!line.empty() && line.back() == ' ') {
             line.pop_back();
         }
         out << line << "\n";
+    }
+    if (std::any_of(r.rows.begin(), r.rows.end(), [](const Row& row) { return row.serversWord; })) {
+        out << "(the server's word): the server answered so; nothing on this machine saw the port "
+               "do it.\n";
     }
     if (r.reopened > 0) {
         out << "The port stopped answering " << r.reopened << (r.reopened == 1 ? " time" : " times")
@@ -255,6 +266,12 @@ void writeTable(std::ostream& terminal, const Report& r) {
     } else {
         out << "Could not be restored (the port is left changed):\n";
         for (const std::string& line : r.notRestored) {
+            out << "  " << line << "\n";
+        }
+    }
+    if (!r.serversWord.empty()) {
+        out << "The server's word, not seen on the device (not counted above):\n";
+        for (const std::string& line : r.serversWord) {
             out << "  " << line << "\n";
         }
     }
@@ -316,12 +333,18 @@ void writeJson(std::ostream& out, const Report& r) {
         jsonString(out, row.detail);
         char ms[32];
         std::snprintf(ms, sizeof ms, "%.3f", row.milliseconds);
-        out << ", \"ms\": " << ms << "}";
+        out << ", \"ms\": " << ms << ", \"server_word\": " << (row.serversWord ? "true" : "false")
+            << "}";
     }
     out << "],\n \"not_restored\": [";
     for (std::size_t i = 0; i < r.notRestored.size(); ++i) {
         out << (i ? ", " : "");
         jsonString(out, r.notRestored[i]);
+    }
+    out << "],\n \"servers_word\": [";
+    for (std::size_t i = 0; i < r.serversWord.size(); ++i) {
+        out << (i ? ", " : "");
+        jsonString(out, r.serversWord[i]);
     }
     out << "],\n \"caveats\": [";
     for (std::size_t i = 0; i < r.caveats.size(); ++i) {

@@ -34,6 +34,9 @@ struct Row {
     Verdict verdict = Verdict::kAnswers;
     std::string detail;      // what was read, what else changed, what reads back instead
     double milliseconds = 0; // time of the request
+    // What the row says rests on a remote server's answers alone (RFC 2217): nothing on this
+    // machine saw the port do it.
+    bool serversWord = false;
 };
 
 struct Report {
@@ -51,6 +54,9 @@ struct Report {
     // What the driver can never read back of any port (its originals were never known), said
     // once per port and no sign that anything was left changed.
     std::vector<std::string> caveats;
+    // What a remote server says of the port that no witness here bears out (a break it reports
+    // on whatever it is asked), kept apart from the port's own state and not counted.
+    std::vector<std::string> serversWord;
     bool interrupted = false;
     bool gaveUp = false; // the port stopped answering, so the rest was not tried
     int reopened = 0;    // times the port stopped answering and was opened again

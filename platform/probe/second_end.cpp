@@ -16,6 +16,18 @@ using namespace std::chrono_literals;
 constexpr int kLooks = 250;         // a line or byte on its way: at most this many looks
 constexpr auto kBetweenLooks = 2ms; // ... this far apart
 constexpr auto kBreakLength = 50ms; // longer than a character at 300 bit/s
+// How long a held byte is watched for at the far end before 48h lets it go: several
+// characters' time at 300 bit/s.
+constexpr int kHoldLooks = 50;
+constexpr std::uint32_t kNotThereRc = 22; // the function does not exist on that port
+
+// A request that did not answer 0: 31 or a time-out fails, 22 is not there, any other refuses.
+Verdict verdictOf(const Answer& a) {
+    if (a.failed()) {
+        return Verdict::kFails;
+    }
+    return a.rc == kNotThereRc ? Verdict::kNotThere : Verdict::kRefused;
+}
 
 double ms(const Answer& a) {
     return std::chrono::duration<double, std::milli>(a.took).count();
@@ -43,9 +55,20 @@ class Check {
     std::optional<std::uint8_t> modemInput() {
         const Answer a = far_.call(0x67, {}, ModemInput::kSize);
         if (!a.ok()) {
+            farLinesMissing_ = !a.failed() && a.rc == kNotThereRc;
             return std::nullopt;
         }
         return a.data[0];
+    }
+
+    // The far end's receive queue count, or nothing; `absent` says whether it has none (22).
+    std::optional<std::uint16_t> farQueued(bool& absent) {
+        const Answer a = far_.call(0x68, {}, RxQueue::kSize);
+        absent = !a.ok() && !a.failed() && a.rc == kNotThereRc;
+        if (!a.ok()) {
+            return std::nullopt;
+        }
+        return decode<RxQueue>(a.data)->cch;
     }
 
     // Looks until the far end's input lines satisfy `want` or the looks run out.
@@ -107,10 +130,7 @@ class Check {
             if (!a.ok()) {
                 for (const auto& [mask, name, primary] : inputs) {
                     rows_.push_back({0x46, std::string(signalName) + " to " + name, "on, off",
-                                     a.failed()   ? Verdict::kFails
-                                     : a.rc == 22 ? Verdict::kNotThere
-                                                  : Verdict::kRefused,
-                                     "46h rc " + std::to_string(a.rc), took});
+                                     verdictOf(a), "46h rc " + std::to_string(a.rc), took});
                 }
                 return;
             }
@@ -132,7 +152,11 @@ class Check {
             Row row{0x46,      std::string(signalName) + " to " + name,
                     "on, off", Verdict::kHonoured,
                     after,     took};
-            if (!s.read) {
+            if (!s.read && farLinesMissing_) {
+                // Nothing there to see the line with: no answer about this port.
+                row.verdict = Verdict::kNotWired;
+                row.detail = "the far end has no modem input lines (67h rc 22)";
+            } else if (!s.read) {
                 row.verdict = Verdict::kFails;
                 row.detail = "67h did not answer at the far end";
             } else if (!s.on && !s.off) {
@@ -148,31 +172,85 @@ class Check {
     }
 
     void byte() {
-        const Answer before = far_.call(0x68, {}, RxQueue::kSize);
-        const std::uint16_t queued = before.ok() ? decode<RxQueue>(before.data)->cch : 0;
+        bool absent = false;
+        const std::uint16_t queued = farQueued(absent).value_or(0);
         std::vector<std::uint8_t> parm = {0x55, 0, 0, 0};
         const Answer a = near_.call(0x44, parm, 0);
         Row row{0x44, "byte sent arrives", "55h", Verdict::kHonoured, {}, ms(a)};
         if (!a.ok()) {
-            row.verdict = a.failed()   ? Verdict::kFails
-                          : a.rc == 22 ? Verdict::kNotThere
-                                       : Verdict::kRefused;
+            row.verdict = verdictOf(a);
             row.detail = "44h rc " + std::to_string(a.rc);
             rows_.push_back(std::move(row));
             return;
         }
-        bool arrived = false;
-        for (int i = 0; i < kLooks && !arrived; ++i) {
-            const Answer q = far_.call(0x68, {}, RxQueue::kSize);
-            arrived = q.ok() && decode<RxQueue>(q.data)->cch > queued;
-            if (!arrived) {
-                pause(kBetweenLooks);
-            }
+        if (absent) {
+            row.verdict = Verdict::kNotThere;
+            row.detail = "the far end has no receive queue to look at (68h rc 22)";
+            rows_.push_back(std::move(row));
+            return;
         }
+        const bool arrived = arrives(queued, kLooks);
         row.detail = words();
         if (!arrived) {
             row.verdict = Verdict::kClaimsButDoesNot;
             row.detail = "accepted, but nothing reached the far end's receive queue; " + row.detail;
+        }
+        rows_.push_back(std::move(row));
+    }
+
+    // Whether the far end's receive queue grows past `queued` within `looks`.
+    bool arrives(std::uint16_t queued, int looks) {
+        for (int i = 0; i < looks; ++i) {
+            bool absent = false;
+            const auto now = farQueued(absent);
+            if (now && *now > queued) {
+                return true;
+            }
+            pause(kBetweenLooks);
+        }
+        return false;
+    }
+
+    // 47h holds the transmitter: a byte sent with 44h meanwhile must wait in the driver and
+    // reach the far end only after 48h.
+    void hold() {
+        constexpr const char* kName = "byte held by 47h until 48h";
+        bool absent = false;
+        const std::uint16_t queued = farQueued(absent).value_or(0);
+        const Answer held = near_.call(0x47, {}, 0);
+        Row row{0x47, kName, "5Ah", Verdict::kHonoured, {}, ms(held)};
+        if (!held.ok()) {
+            row.verdict = verdictOf(held);
+            row.detail = "47h rc " + std::to_string(held.rc);
+            rows_.push_back(std::move(row));
+            return;
+        }
+        if (absent) {
+            (void)near_.call(0x48, {}, 0);
+            row.verdict = Verdict::kNotThere;
+            row.detail = "the far end has no receive queue to look at (68h rc 22)";
+            rows_.push_back(std::move(row));
+            return;
+        }
+        std::vector<std::uint8_t> parm = {0x5A, 0, 0, 0};
+        const Answer sent = near_.call(0x44, parm, 0);
+        const bool early = sent.ok() && arrives(queued, kHoldLooks);
+        const Answer released = near_.call(0x48, {}, 0);
+        if (!sent.ok() || !released.ok()) {
+            row.verdict = verdictOf(sent.ok() ? released : sent);
+            row.detail = (sent.ok() ? "48h rc " + std::to_string(released.rc)
+                                    : "44h rc " + std::to_string(sent.rc));
+            rows_.push_back(std::move(row));
+            return;
+        }
+        const bool late = !early && arrives(queued, kLooks);
+        row.detail = words();
+        if (early) {
+            row.verdict = Verdict::kClaimsButDoesNot;
+            row.detail = "the byte reached the far end during the hold; " + row.detail;
+        } else if (!late) {
+            row.verdict = Verdict::kClaimsButDoesNot;
+            row.detail = "the byte never reached the far end, not even after 48h; " + row.detail;
         }
         rows_.push_back(std::move(row));
     }
@@ -182,9 +260,7 @@ class Check {
         const Answer on = near_.call(0x4B, {}, ComError::kSize);
         Row row{0x4B, "break seen at the far end", "on, off", Verdict::kHonoured, {}, ms(on)};
         if (!on.ok()) {
-            row.verdict = on.failed()   ? Verdict::kFails
-                          : on.rc == 22 ? Verdict::kNotThere
-                                        : Verdict::kRefused;
+            row.verdict = verdictOf(on);
             row.detail = "4Bh rc " + std::to_string(on.rc);
             rows_.push_back(std::move(row));
             return;
@@ -224,6 +300,7 @@ class Check {
             skipped(0x46, "RTS to CTS");
         }
         byte();
+        hold();
         if (settings_.lines) {
             brk();
         } else {
@@ -237,6 +314,7 @@ class Check {
     Requester& far_;
     const ProbeSettings& settings_;
     std::uint16_t events_ = 0;
+    bool farLinesMissing_ = false; // the far end's 67h answered 22
     std::vector<Row> rows_;
 };
 

@@ -88,6 +88,57 @@ TEST_P(LyingDriver, IsSortedAsItLiesAndThePortIsPutBack) {
 INSTANTIATE_TEST_SUITE_P(Probe, LyingDriver, ::testing::ValuesIn(kLies),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// What a loopback plug witnesses, where the port (its own far end) lies or lacks a function.
+struct FarEndCase {
+    const char* name;
+    Fault fault;
+    std::vector<const char*> rows; // the second end's rows that show it
+    Verdict verdict;
+    const char* detail;
+};
+
+void PrintTo(const FarEndCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const FarEndCase kFarEnds[] = {
+    {"hold_that_lets_the_byte_go",
+     {Kind::kIgnores, 0x47, 0},
+     {"byte held by 47h until 48h"},
+     Verdict::kClaimsButDoesNot,
+     "the byte reached the far end during the hold"},
+    {"far_end_without_modem_lines",
+     {Kind::kNotThere, 0x67, 0},
+     {"DTR to DSR", "DTR to DCD", "RTS to CTS"},
+     Verdict::kNotWired,
+     "the far end has no modem input lines (67h rc 22)"},
+    {"far_end_without_a_receive_queue_count",
+     {Kind::kNotThere, 0x68, 0},
+     {"byte sent arrives", "byte held by 47h until 48h"},
+     Verdict::kNotThere,
+     "the far end has no receive queue to look at (68h rc 22)"},
+};
+
+class FarEnd : public ProbeOnFakePort, public ::testing::WithParamInterface<FarEndCase> {};
+
+TEST_P(FarEnd, IsWitnessedForWhatItIs) {
+    const FarEndCase& c = GetParam();
+    install(c.fault);
+    const Settings before = settings();
+    const auto report = probe(true, qpm::probe::SecondEnd::kLoop);
+    for (const char* name : c.rows) {
+        const auto row = std::find_if(report.rows.begin(), report.rows.end(),
+                                      [&](const auto& r) { return r.name == name; });
+        ASSERT_NE(row, report.rows.end()) << name;
+        EXPECT_EQ(row->verdict, c.verdict) << name << ": " << row->detail;
+        EXPECT_NE(row->detail.find(c.detail), std::string::npos) << row->detail;
+    }
+    EXPECT_EQ(settings(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Probe, FarEnd, ::testing::ValuesIn(kFarEnds),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 TEST_F(ProbeOnFakePort, AnHonestPortIsAllHonouredAndExitsClean) {
     install({});
     const Settings before = settings();
@@ -123,7 +174,8 @@ TEST_F(ProbeOnFakePort, WithoutLinesTheLineStepsAreSkippedAndNothingMovesThem) {
         // 46h x4, 4Bh, 45h, DTR modes x2, RTS modes x3; at the plug DSR, DCD, CTS and break.
         EXPECT_EQ(skipped, 4 + 2 + 2 + 3 + (loop ? 4 : 0));
         if (loop) {
-            EXPECT_EQ(std::count(calls_->begin(), calls_->end(), 0x44), 2); // trial and plug
+            // The trial, the byte sent at the plug and the one held by 47h.
+            EXPECT_EQ(std::count(calls_->begin(), calls_->end(), 0x44), 3);
         }
     }
 }
@@ -242,6 +294,38 @@ TEST_F(ProbeOnFakePort, ADriversGeneralCaveatsAreSaidOnceAndNotCountedAsDamage) 
     EXPECT_EQ(counts.notRestored, 0);
     EXPECT_NE(json.str().find("\"restored\": true"), std::string::npos);
     EXPECT_NE(json.str().find("\"caveats\": [\"flow control"), std::string::npos);
+}
+
+TEST_F(ProbeOnFakePort, ABreakOnlyARemoteServerReportsStuckIsItsWordNotTheDevices) {
+    // 45h refused and break left on: on a local port, a port left changed; behind an RFC 2217
+    // server, the server's answer, set apart and not counted.
+    for (const bool remote : {false, true}) {
+        device_ = remote ? "rfc2217://lab.example:2217" : "lying:sim?loop";
+        install({Kind::kRefuses, 0x45, 0});
+        const auto report = probe();
+        if (!remote) {
+            EXPECT_EQ(report.notRestored, std::vector<std::string>{"break: was off, is on"});
+            EXPECT_EQ(qpm::probe::exitStatusOf(report), qpm::probe::kExitNotRestored);
+            EXPECT_TRUE(report.serversWord.empty());
+            continue;
+        }
+        EXPECT_TRUE(report.notRestored.empty()) << report.notRestored.front();
+        ASSERT_EQ(report.serversWord.size(), 1u);
+        EXPECT_TRUE(report.serversWord.front().starts_with("break: the server refuses 45h"));
+        EXPECT_EQ(qpm::probe::exitStatusOf(report), 0);
+        // The rate and the line read back as the server answered; the block is the driver's.
+        for (const auto& row : triedRows(report, 0x41)) {
+            EXPECT_TRUE(row.serversWord) << row.tried;
+        }
+        for (const auto& row : triedRows(report, 0x53)) {
+            EXPECT_FALSE(row.serversWord) << row.tried;
+        }
+        std::ostringstream table;
+        qpm::probe::writeTable(table, report);
+        EXPECT_NE(table.str().find("The server's word, not seen on the device (not counted "
+                                   "above):\n  break: "),
+                  std::string::npos);
+    }
 }
 
 TEST_F(ProbeOnFakePort, TheJsonHoldsTheCountsTheLabSummaryReads) {
