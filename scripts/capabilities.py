@@ -477,6 +477,11 @@ def markdown(reports, found):
                 lines.append("  - " + n)
         else:
             lines.append("- every setting the probe changed read back as it was found")
+        for key, heading in (("servers_word", "the server's word, not seen on the device"),
+                             ("caveats", "never read back by this driver, on any port")):
+            if r.get(key):
+                lines.append("- %s:" % heading)
+                lines.extend("  - " + n for n in r[key])
     lines.append("")
     return "\n".join(lines)
 
