@@ -1,5 +1,5 @@
 # What `cmake --install` puts in place, in the usual layout under the prefix (GNUInstallDirs):
-# the quorvel executable, its desktop entry, icon, manual page and AppStream metadata, and the
+# the quorvel executable and its window program, its desktop entry, icon, manual page and AppStream metadata, and the
 # documents. Nothing the tests or benchmarks need is installed. The desktop entry, the icon and
 # the metadata are all named after the application's one id.
 set(QV_APP_ID org.quorvel.Quorvel)
@@ -85,8 +85,12 @@ qv_gzip(${qv_share}/changelog.gz ${qv_packaging}/changelog)
 add_custom_target(quorvel_desktop_files ALL DEPENDS ${qv_icon_pngs} ${qv_manpage}.gz
                                                     ${qv_share}/changelog.gz)
 
-# The executable (platform/launcher) is defined before this file is included.
+# The executables (platform/launcher) are defined before this file is included. The window
+# program lies where quorvel looks for it, LIBEXECDIR/quorvel seen from BINDIR.
 install(TARGETS quorvel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(QV_WITH_QT)
+  install(TARGETS quorvel-qt RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/quorvel)
+endif()
 
 install(FILES ${qv_manpage}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
@@ -123,7 +127,13 @@ if(QV_DEBIAN_PACKAGE)
   if(NOT CMAKE_OBJCOPY)
     message(FATAL_ERROR "the Debian package needs objcopy (binutils)")
   endif()
-  install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
-      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/quorvel\"
-      COMMAND_ERROR_IS_FATAL ANY)")
+  set(qv_stripped ${CMAKE_INSTALL_BINDIR}/quorvel)
+  if(QV_WITH_QT)
+    list(APPEND qv_stripped ${CMAKE_INSTALL_LIBEXECDIR}/quorvel/quorvel-qt)
+  endif()
+  foreach(executable IN LISTS qv_stripped)
+    install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${executable}\"
+        COMMAND_ERROR_IS_FATAL ANY)")
+  endforeach()
 endif()

@@ -1,22 +1,19 @@
 #include "launcher/launch.h"
 
 #include "dos/process.h"
-#include "dos/slow_request.h"
 #include "dos/trace_sink.h"
 #include "frontend/script/descriptor_buffer.h"
 #include "frontend/script/script_frontend.h"
+#include "launcher/connection.h"
 #include "launcher/message_buffer.h"
 #include "launcher/port_map.h"
 #include "launcher/watched_output.h"
+#include "launcher/windowed.h"
 #include "options/options.h"
 #include "probe/probe_command.h"
 #include "probe/probe_options.h"
 #include "traffic/traffic_command.h"
 #include "win/frontend.h"
-
-#if QV_WITH_QT
-#include "frontend/qt/qt_frontend.h"
-#endif
 
 #include <cerrno>
 #include <cstring>
@@ -43,43 +40,9 @@ using options::OptionsResult;
 using options::PortMap;
 
 constexpr int kBadUsage = 2;
-constexpr int kNoFrontEnd = 1;
 constexpr int kLostOutput = 1;
 constexpr int kOutOfMemory = 1;
 constexpr int kLostProbeReport = 3; // the probe's own status for a report it could not write
-
-// DosBeep's sink is a plain function, so the front end that sounds it is held here while a run
-// lasts.
-win::FrontEnd* toneTarget = nullptr;
-
-void soundTone(ULONG frequency, ULONG milliseconds) {
-    if (toneTarget) {
-        toneTarget->tone(frequency, milliseconds);
-    }
-}
-
-// Connects a front end to the window services, the tone, the trace and the slow requests for
-// one run.
-class Connection {
-  public:
-    Connection(win::FrontEnd& frontEnd, dos::TraceSink* trace,
-               dos::SlowRequestObserver* slowRequests = nullptr) {
-        toneTarget = &frontEnd;
-        win::setFrontEnd(&frontEnd);
-        dos::setToneSink(&soundTone);
-        dos::setTraceSink(trace);
-        dos::setSlowRequestObserver(slowRequests);
-    }
-    ~Connection() {
-        dos::setSlowRequestObserver(nullptr);
-        dos::setTraceSink(nullptr);
-        dos::setToneSink(nullptr);
-        win::setFrontEnd(nullptr);
-        toneTarget = nullptr;
-    }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-};
 
 // The trace of a script run is part of its transcript, each line in its place among the events.
 class TranscriptTrace final : public dos::TraceSink {
@@ -156,57 +119,6 @@ int runScript(const Options& options, const Program& program, const Streams& str
     return status;
 }
 
-#if QV_WITH_QT
-// The Qt front end shows no transcript: its trace goes to standard error.
-class StreamTrace final : public dos::TraceSink {
-  public:
-    explicit StreamTrace(std::ostream& out) : out_(out) {}
-    void traceLine(std::string_view line) override { out_ << line << '\n' << std::flush; }
-
-  private:
-    std::ostream& out_;
-};
-
-// A request that runs long keeps the window alive: the busy pointer, painting, held input. The
-// script front end has nothing to show, so its requests are not watched.
-class WindowedSlowRequests final : public dos::SlowRequestObserver {
-  public:
-    explicit WindowedSlowRequests(qtfe::WindowedFrontEnd& frontEnd) : frontEnd_(frontEnd) {}
-    void slowRequestBegan() override { frontEnd_.requestRunsLong(); }
-    void slowRequestWaiting() override { frontEnd_.requestStillRuns(); }
-    void slowRequestEnded() override { frontEnd_.requestDone(); }
-    bool requestsCancelled() override { return frontEnd_.requestCancelled(); }
-
-  private:
-    qtfe::WindowedFrontEnd& frontEnd_;
-};
-#endif
-
-int runWindowed(const Options& options, const Program& program, const Streams& streams,
-                std::string programName) {
-#if QV_WITH_QT
-    // The options are the platform's and already taken; Qt gets only the program's name.
-    int qtArgc = 1;
-    char* qtArgv[] = {programName.data(), nullptr};
-    std::string error;
-    std::unique_ptr<qtfe::WindowedFrontEnd> frontEnd = qtfe::makeFrontEnd(qtArgc, qtArgv, error);
-    if (!frontEnd) {
-        streams.err << "quorvel: " << error << " (use --script FILE to run without a display)\n";
-        return kNoFrontEnd;
-    }
-    StreamTrace trace(streams.err);
-    WindowedSlowRequests slowRequests(*frontEnd);
-    Connection connection(*frontEnd, options.trace ? &trace : nullptr, &slowRequests);
-    return dos::runProgram(program.entry);
-#else
-    (void)options;
-    (void)program;
-    (void)programName;
-    streams.err << "quorvel: this build has no Qt front end (use --script FILE)\n";
-    return kNoFrontEnd;
-#endif
-}
-
 int launchWith(int argc, char** argv, const Program& program, const Streams& streams) {
     std::vector<std::string_view> args;
     for (int i = 1; i < argc; ++i) {
@@ -257,12 +169,12 @@ int launchWith(int argc, char** argv, const Program& program, const Streams& str
         int error = 0;
         return writeOut(streams, text, error) ? 0 : lostOutput(streams, error);
     }
+    if (!options.script) {
+        return runWindowed(options, program, streams, argv);
+    }
     InstalledPorts ports(options.ports);
     win::setModuleResources(program.resources);
-    if (options.script) {
-        return runScript(options, program, streams);
-    }
-    return runWindowed(options, program, streams, argc > 0 ? argv[0] : "quorvel");
+    return runScript(options, program, streams);
 }
 
 } // namespace

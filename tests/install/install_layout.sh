@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs the build tree BUILD_DIR into PREFIX (emptied first) and checks what lands there:
-# the program, its desktop files and documents in the GNU layout, and nothing that only the
-# tests, the benchmarks or the Debian package need. A build without the Qt front end (WITH_QT
-# 0) has no desktop entry, icon or metadata, since its window cannot open. CONFIGURED is the
-# prefix the build was configured with (/usr/local by default), whose folders the manual page
-# names: each file its FILES name is there in the install (PREFIX standing for CONFIGURED).
+# the program and its window program, its desktop files and documents in the GNU layout, and
+# nothing that only the tests, the benchmarks or the Debian package need. A build without the Qt
+# front end (WITH_QT 0) has no desktop entry, icon, metadata or window program, since its window
+# cannot open. CONFIGURED is the prefix the build was configured with (/usr/local by default),
+# whose folders the manual page names: each file its FILES name is there in the install (PREFIX
+# standing for CONFIGURED).
 #   install_layout.sh BUILD_DIR PREFIX WITH_QT CONFIGURED
 set -euo pipefail
 build=$1
@@ -43,6 +44,24 @@ if [[ $with_qt == 1 ]]; then
     complain "the desktop entry's comment '$comment' is not the window title '$title'"
 fi
 [[ $(ls bin) == quorvel ]] || complain "bin/ holds more than quorvel: $(ls bin | tr '\n' ' ')"
+# The window program lies where the installed quorvel looks for it, beside its own install and
+# not in the build tree: without a display, quorvel answers with the Qt front end's message;
+# with the installed window program moved away, it names the path it tried.
+window=libexec/quorvel/quorvel-qt
+no_display() {
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM bin/quorvel 2>&1 || true
+}
+if [[ $with_qt == 1 ]]; then
+  [[ -x $window ]] || complain "$window is not installed"
+  [[ $(no_display) == "quorvel: no display: "* ]] ||
+    complain "the installed quorvel did not reach its window program: $(no_display)"
+  mv "$window" "$window.away"
+  [[ $(no_display) == "quorvel: cannot start the window program $PWD/$window "* ]] ||
+    complain "the installed quorvel looks for its window program elsewhere: $(no_display)"
+  mv "$window.away" "$window"
+elif [[ -e libexec/quorvel ]]; then
+  complain "libexec/quorvel is installed by a build without the Qt front end"
+fi
 unwanted=$(find . -name '*.transcript' -o -name '*_test*' -o -name '*bench*' -o -path '*lintian*' \
   -o -name '*.d' -o -name '*.in' -o -name '*.py')
 [[ -z $unwanted ]] || complain "installed but only for tests or packaging: $unwanted"
