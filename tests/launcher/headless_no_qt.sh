@@ -2,10 +2,10 @@
 # A run that opens no window maps no Qt library, and a run that opens one reaches the window
 # program beside quorvel, whatever the caller's search path says:
 #   - quorvel itself names no Qt library (readelf);
-#   - --version, --help, the tour script, a probe and a lab of probes, each under the dynamic
-#     loader's own account (LD_DEBUG=files, which also sees a dlopen and the probe's children),
-#     load no Qt library, and the window program's --version does (the account sees Qt where
-#     it is);
+#   - --version, --help, the tour script, a probe, a lab of probes and a one-second traffic run,
+#     each under the dynamic loader's own account (LD_DEBUG=files, which also sees a dlopen and
+#     the probe's children), load no Qt library, and the window program's --version does (the
+#     account sees Qt where it is);
 #   - a script run waiting for its next line has no Qt library in /proc/PID/maps;
 #   - without a display, quorvel answers with the Qt front end's own message, so it started the
 #     window program; a copy of quorvel without one beside it says which path it tried, and a
@@ -55,6 +55,7 @@ check_headless help --help
 check_headless tour --script "$tour"
 check_headless probe --probe COM3
 check_headless lab --probe COM3 sim?loop
+check_headless traffic --traffic COM3 --loop --seconds 1
 
 grep -q 'file=libQt6Widgets' <<<"$(loaded window "$window" --version)" ||
   complain "the window program's account shows no Qt: the check would see none either"
