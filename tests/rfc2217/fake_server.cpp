@@ -48,11 +48,14 @@ short FakeServer::wait(int fd, short events, Millis limit) {
     }
     // A held answer comes when the clock reaches it, if that is within this wait.
     if (releaseAt_ && *releaseAt_ <= now_ + limit) {
+        const Millis until = now_ + limit;
         now_ = std::max(now_, *releaseAt_);
+        const bool holds = !held_.empty();
         release();
-        if (::poll(&p, 1, 1000) > 0) {
+        if (holds && ::poll(&p, 1, 1000) > 0) {
             return p.revents;
         }
+        now_ = until; // nothing came: the wait runs out
         return 0;
     }
     // Loopback hands bytes over at once; the bounded real wait only covers a slow handshake.
@@ -98,6 +101,7 @@ void FakeServer::dropClient() {
         client_ = -1;
     }
     held_.clear();
+    copy_.clear();
     releaseAt_.reset();
 }
 
@@ -146,6 +150,11 @@ void FakeServer::reply(std::uint8_t code, std::uint32_t value) {
     Bytes out;
     comport::appendMessage(out, static_cast<std::uint8_t>(code + comport::kServerOffset), value);
     write(out);
+    const bool notification =
+        code == comport::kNotifyLineState || code == comport::kNotifyModemState;
+    if (repeatsAnswers && !notification) {
+        copy_ = out; // written when the next request comes
+    }
 }
 
 void FakeServer::onData(std::span<const std::uint8_t> bytes) {
@@ -178,9 +187,16 @@ void FakeServer::onSubnegotiation(std::uint8_t option, std::span<const std::uint
 
 void FakeServer::answer(const comport::ServerMessage& request) {
     const auto answered = static_cast<std::uint8_t>(request.code + comport::kServerOffset);
+    if (!copy_.empty()) {
+        const Bytes copy = std::move(copy_);
+        copy_.clear();
+        write(copy);
+    }
     if (lateBy.count() > 0) {
         releaseAt_ = now_ + lateBy;
         lateBy = Millis{0};
+    } else if (latency.count() > 0 && !releaseAt_) {
+        releaseAt_ = now_ + latency;
     }
     switch (fault) {
     case Fault::kNone:

@@ -66,6 +66,12 @@ class FakeServer final : public Clock, private telnet::Sink {
     // The answer to the next request comes this late, and everything after it behind it, as a
     // server that answers in order does.
     Millis lateBy{0};
+    // Every answer comes this long after its request, on the server's clock: a link's round
+    // trip.
+    Millis latency{0};
+    // Sends every answer twice: the copy right behind the answer, the last copy only when the
+    // next request comes, so that it lands among the next request's answers.
+    bool repeatsAnswers = false;
     // Reports RTS on as CTS, DTR as DSR and DCD, notifying every change.
     bool loopback = false;
 
@@ -111,6 +117,7 @@ class FakeServer final : public Clock, private telnet::Sink {
     std::size_t roundTrips_ = 0;
     bool parityChanged_ = false;
     Bytes held_;
+    Bytes copy_;
     std::optional<Millis> releaseAt_;
     telnet::Decoder decoder_;
 };

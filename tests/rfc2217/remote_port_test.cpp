@@ -396,7 +396,7 @@ TEST_F(RemotePortTest, ARequestTheServerFailsLeavesTheSessionGoingOn) {
          {},
          true},
         {"answers one query late",
-         [](FakeServer& s) { s.lateBy = Millis(3000); },
+         [](FakeServer& s) { s.lateBy = Millis(1500); },
          fn::kGetBitRate,
          {},
          true},
@@ -421,10 +421,11 @@ TEST_F(RemotePortTest, ARequestTheServerFailsLeavesTheSessionGoingOn) {
         EXPECT_EQ(port_->ioctl(c.function, c.parm, data), kDeviceFailure);
         EXPECT_EQ(data, Bytes(4, 0xA5));
         const Millis took = server_->now() - before;
+        // On the loopback the round trip is nothing: the least answer time.
         if (c.timesOut) {
-            EXPECT_EQ(took, timing_.answer);
+            EXPECT_EQ(took, timing_.answerLeast);
         } else {
-            EXPECT_LT(took, timing_.answer);
+            EXPECT_LT(took, timing_.answerLeast);
         }
         // The server is well again and its port has moved on: the next answers are its own.
         server_->fault = FakeServer::Fault::kNone;
@@ -448,9 +449,138 @@ TEST_F(RemotePortTest, AServerThatAnswersNothingAnyMoreEndsTheSession) {
     EXPECT_EQ(query(fn::kGetBitRate, 2, kDeviceFailure), (Bytes{0xA5, 0xA5}));
     const Millis before = server_->now();
     EXPECT_EQ(query(fn::kGetBitRate, 2, kDeviceFailure), (Bytes{0xA5, 0xA5}));
-    EXPECT_EQ(server_->now() - before, timing_.answer);
+    EXPECT_EQ(server_->now() - before, timing_.answerLeast);
     EXPECT_EQ(query(fn::kGetComStatus, 1, kDeviceFailure), (Bytes{0xA5}));
     EXPECT_EQ(port_->close(), kOk);
+}
+
+// The round trip the open measures sets the first request's answer time; answered requests
+// keep measuring it. A silent request shows the wait: on the server's clock, each answer comes
+// `latency` after its request.
+TEST_F(RemotePortTest, ARequestWaitsForItsAnswerAsLongAsTheLinkNeeds) {
+    struct Case {
+        int latency;
+        int firstWait; // after the open alone: latency + 4 x latency/2 + 200, within 1 s..2 s
+        int laterWait; // after 30 answered requests: the deviation has gone
+    };
+    for (const Case c : {Case{0, 1000, 1000}, Case{300, 1100, 1000}, Case{600, 2000, 1000},
+                         Case{900, 2000, 1100}}) {
+        SCOPED_TRACE(c.latency);
+        auto server = std::make_shared<FakeServer>();
+        server->latency = Millis(c.latency);
+        auto device = makeDevice("127.0.0.1", server->port(), server, timing_);
+        OpenResult opened = device->open();
+        ASSERT_EQ(opened.rc, kOk);
+        const auto silentBreak = [&] {
+            server->silentControls = {ctl::kBreakOn};
+            const Millis before = server->now();
+            Bytes data(2, 0xA5);
+            EXPECT_EQ(opened.port->ioctl(fn::kSetBreakOn, {}, data), kDeviceFailure);
+            server->silentControls.clear();
+            return (server->now() - before).count();
+        };
+        EXPECT_EQ(silentBreak(), c.firstWait);
+        for (int i = 0; i < 30; ++i) {
+            const Millis before = server->now();
+            Bytes rate(2, 0);
+            ASSERT_EQ(opened.port->ioctl(fn::kGetBitRate, {}, rate), kOk);
+            EXPECT_EQ(rate, (Bytes{0x80, 0x25}));
+            // The first after the failure also waits for the fence, answered behind the late
+            // break answer.
+            EXPECT_EQ((server->now() - before).count(), i == 0 ? 2 * c.latency : c.latency);
+        }
+        EXPECT_EQ(silentBreak(), c.laterWait);
+        EXPECT_EQ(server->connections, 1);
+    }
+}
+
+// The open asks for no flow control; a server that keeps its own says so in its answer, and the
+// port is then as the server says: 73h reports it, and writing that block back changes nothing.
+TEST_F(RemotePortTest, OpenTakesTheFlowControlTheServerKeeps) {
+    struct Case {
+        std::uint32_t kept;
+        std::uint8_t hndShake; // 73h's fbCtlHndShake and fbFlowReplace
+        std::uint8_t flowReplace;
+    };
+    for (const Case c : {Case{ctl::kFlowNone, 0x01, 0x40}, Case{ctl::kFlowXonXoff, 0x01, 0x43},
+                         Case{ctl::kFlowHardware, 0x09, 0x80}}) {
+        SCOPED_TRACE(c.kept);
+        auto server = std::make_shared<FakeServer>();
+        server->flow = c.kept;
+        server->refusedControls = {ctl::kFlowNone};
+        auto device = makeDevice("127.0.0.1", server->port(), server, timing_);
+        OpenResult opened = device->open();
+        ASSERT_EQ(opened.rc, kOk);
+        Bytes dcb(11, 0xA5);
+        ASSERT_EQ(opened.port->ioctl(fn::kGetDcbInfo, {}, dcb), kOk);
+        EXPECT_EQ(dcb[4], c.hndShake);
+        EXPECT_EQ(dcb[5], c.flowReplace);
+        server->serve();
+        server->requests.clear();
+        EXPECT_EQ(opened.port->ioctl(fn::kSetDcbInfo, dcb, {}), kOk);
+        server->serve();
+        EXPECT_TRUE(server->requests.empty());
+        EXPECT_EQ(server->flow, c.kept);
+        // And from there the flow control goes where it is asked.
+        server->refusedControls.clear();
+        EXPECT_EQ(opened.port->ioctl(fn::kSetDcbInfo, dcbPacket(0x01, 0x40), {}), kOk);
+        EXPECT_EQ(server->flow, ctl::kFlowNone);
+    }
+    // An answer that is no outbound flow setting (inbound "none") leaves the port unknown.
+    auto server = std::make_shared<FakeServer>();
+    server->flow = ctl::kInboundNone;
+    server->refusedControls = {ctl::kFlowNone};
+    EXPECT_EQ(makeDevice("127.0.0.1", server->port(), server, timing_)->open().rc, kDeviceFailure);
+}
+
+// A server that sends every answer twice, the copy landing among the next request's answers:
+// the copies are dropped, and every function works as on a sound server, each request issued
+// twice as the program issues it.
+TEST_F(RemotePortTest, AServerThatSendsEveryAnswerTwiceLeavesTheSessionUsable) {
+    auto server = std::make_shared<FakeServer>();
+    server->repeatsAnswers = true;
+    auto device = makeDevice("127.0.0.1", server->port(), server, timing_);
+    OpenResult opened = device->open();
+    ASSERT_EQ(opened.rc, kOk);
+    struct Step {
+        const char* what;
+        std::uint8_t function;
+        Bytes parm;
+        std::size_t dataLength;
+        Bytes data;
+    };
+    const Step steps[] = {
+        {"61h", 0x61, {}, 2, {0x80, 0x25}},
+        {"62h", 0x62, {}, 4, {8, 0, 0, 0}},
+        {"41h", 0x41, {0x00, 0x4B}, 0, {}},
+        {"61h after 41h", 0x61, {}, 2, {0x00, 0x4B}},
+        {"62h after 41h", 0x62, {}, 4, {8, 0, 0, 0}},
+        {"42h 7E2", 0x42, {7, 2, 2, 0}, 0, {}},
+        {"62h after 42h", 0x62, {}, 4, {7, 2, 2, 0}},
+        {"42h 8N1", 0x42, {8, 0, 0, 0}, 0, {}},
+        {"4Bh", 0x4B, {}, 2, {0, 0}},
+        {"45h", 0x45, {}, 2, {0, 0}},
+        {"46h drop DTR and RTS", 0x46, {0x00, 0xFC}, 2, {0, 0}},
+        {"66h", 0x66, {}, 1, {0x00}},
+        {"46h raise them", 0x46, {0x03, 0xFF}, 2, {0, 0}},
+        {"47h", 0x47, {}, 0, {}},
+        {"48h", 0x48, {}, 0, {}},
+        {"53h hardware", 0x53, dcbPacket(0x09, 0x80), 0, {}},
+        {"53h XON/XOFF", 0x53, dcbPacket(0x01, 0x43), 0, {}},
+        {"53h none", 0x53, dcbPacket(0x01, 0x40), 0, {}},
+        {"63h", 0x63, {}, 12, {0x00, 0x4B, 0, 0, 1, 0, 0, 0, 0xFF, 0xFF, 0, 0}},
+    };
+    for (const Step& step : steps) {
+        for (int issue = 1; issue <= 2; ++issue) {
+            SCOPED_TRACE(std::string(step.what) + " issue " + std::to_string(issue));
+            Bytes data(step.dataLength, 0xA5);
+            EXPECT_EQ(opened.port->ioctl(step.function, step.parm, data), kOk);
+            EXPECT_EQ(data, step.data);
+        }
+    }
+    EXPECT_EQ(server->rate, 19200U);
+    EXPECT_EQ(server->flow, ctl::kFlowNone);
+    EXPECT_EQ(server->connections, 1);
 }
 
 TEST_F(RemotePortTest, OpenFailsWhenTheServerIsSilentRefusesTheOptionOrIsGone) {

@@ -19,10 +19,14 @@ class Clock {
     virtual short wait(int fd, short events, Millis limit) = 0;
 };
 
-// How long the driver waits for a server.
+// How long the driver waits for a server. A request waits for its answer as long as the link's
+// measured round trip needs (answer_time.h), between `answerLeast` and `answer`; a Timing whose
+// least is above its most waits `answer` every time.
 struct Timing {
-    Millis connect{3000}; // the connection and the Telnet negotiation together
-    Millis answer{2000};  // each request's answer
+    Millis connect{3000};     // the connection, the Telnet negotiation and the open's request
+    Millis answer{2000};      // the longest wait for a request's answer
+    Millis answerLeast{1000}; // the shortest
+    Millis retransmit{200};   // TCP's least retransmission time (Linux): a lost answer's delay
 };
 
 // The steady clock of the machine, waiting with poll(2).

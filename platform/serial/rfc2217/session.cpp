@@ -23,6 +23,13 @@ int controlGroup(std::uint32_t value) {
     return 3; // RTS
 }
 
+// Requests and answers are counted per code, and SET-CONTROL's per group of values.
+std::size_t answerKind(std::uint8_t code, std::uint32_t value) {
+    return code == comport::kSetControl
+               ? comport::kLastCode + 1 + static_cast<std::size_t>(controlGroup(value))
+               : code;
+}
+
 constexpr std::uint8_t kLineErrorsWatched =
     comport::line_state::kOverrun | comport::line_state::kParity | comport::line_state::kFraming |
     comport::line_state::kBreak;
@@ -60,11 +67,17 @@ std::unique_ptr<Session> Session::open(const std::string& host, std::uint16_t po
     if (session->exchangeBefore(std::span(&none, 1), true, deadline) != Outcome::kAnswered) {
         return nullptr;
     }
+    // A server may keep the port's flow control: the port is then as the server says. An answer
+    // that names no outbound flow setting leaves the port's state unknown.
+    if (*none.answer < ctl::kFlowNone || *none.answer > ctl::kFlowHardware) {
+        return nullptr;
+    }
+    session->flowAtOpen_ = static_cast<std::uint8_t>(*none.answer);
     return session;
 }
 
 Session::Session(std::unique_ptr<Connection> connection, Clock& clock, Timing timing)
-    : connection_(std::move(connection)), clock_(clock), timing_(timing) {
+    : connection_(std::move(connection)), clock_(clock), answerTime_(timing) {
     queue_.reserve(kQueueSize);
 }
 
@@ -86,7 +99,7 @@ Session::Outcome Session::exchange(std::uint8_t code, std::uint32_t value, std::
 // What the server sent before the answers (data, notifications) is taken in on the way to them,
 // in the order it came: no read before the request is needed, and none is spent.
 Session::Outcome Session::exchange(std::span<Request> batch, bool tolerant) {
-    return exchangeBefore(batch, tolerant, clock_.now() + timing_.answer);
+    return exchangeBefore(batch, tolerant, clock_.now() + answerTime_.limit());
 }
 
 namespace {
@@ -115,8 +128,9 @@ Session::Outcome Session::exchangeBefore(std::span<Request> batch, bool tolerant
     std::vector<std::uint8_t> bytes;
     for (Request& r : batch) {
         r.answer.reset();
-        comport::appendMessage(bytes, r.code, r.value);
+        ask(bytes, r.code, r.value);
     }
+    const Millis sentAt = clock_.now();
     if (!send(bytes, deadline)) {
         end();
         return Outcome::kFailed;
@@ -137,6 +151,7 @@ Session::Outcome Session::exchangeBefore(std::span<Request> batch, bool tolerant
         return Outcome::kFailed;
     }
     if (!wrong && answered(batch)) {
+        answerTime_.sample(clock_.now() - sentAt);
         return Outcome::kAnswered;
     }
     // The connection is sound and only this request failed: the session goes on behind a
@@ -159,7 +174,7 @@ bool Session::raiseFence(std::span<const Request> lost, std::optional<std::uint8
         }
         if (free) {
             fence_ = code;
-            comport::appendMessage(outbox_, code, comport::kQuery);
+            ask(outbox_, code, comport::kQuery);
             // Sent now, so that its answer comes while the program does other things.
             const long sent = connection_->sendSome(outbox_);
             if (sent < 0) {
@@ -194,8 +209,35 @@ bool Session::post(std::uint8_t code, std::uint32_t value) {
     }
     // It goes out in the same write as the request that follows, so the server sees both in
     // one turn.
-    comport::appendMessage(outbox_, code, value);
+    ask(outbox_, code, value);
     return true;
+}
+
+void Session::ask(std::vector<std::uint8_t>& into, std::uint8_t code, std::uint32_t value) {
+    comport::appendMessage(into, code, value);
+    ++asked_[answerKind(code, value)];
+}
+
+bool Session::copyOfLastAnswer(const comport::ServerMessage& message) {
+    const bool same =
+        lastAnswer_ && lastAnswer_->code == message.code && lastAnswer_->value == message.value;
+    const bool copyDue = copyDue_;
+    copyDue_ = false;
+    if (repeats_ && copyDue && same) {
+        return true; // the copy a repeating server sends right behind each answer
+    }
+    const std::size_t kind = answerKind(message.code, message.value);
+    if (answersTaken_[kind] >= asked_[kind]) {
+        // More answers of this kind than requests: a repetition cannot be any request's answer,
+        // and tells that the server repeats itself. Anything else is the waiting request's
+        // business (an answer about another setting).
+        repeats_ = repeats_ || same;
+        return same;
+    }
+    ++answersTaken_[kind];
+    lastAnswer_ = message;
+    copyDue_ = true;
+    return false;
 }
 
 bool Session::sendData(std::span<const std::uint8_t> data) {
@@ -350,6 +392,9 @@ void Session::onSubnegotiation(std::uint8_t option, std::span<const std::uint8_t
         return;
     default:
         break;
+    }
+    if (copyOfLastAnswer(*message)) {
+        return;
     }
     if (fence_) {
         // Before the fence's own answer, every answer is a late one of a failed request.

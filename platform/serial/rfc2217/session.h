@@ -8,8 +8,15 @@
 // request, and the session goes on behind a fence: answers carry no request number, so before
 // the next request the session asks a question the late answer cannot be mistaken for and drops
 // every answer that arrives before the server's reply to it.
+//
+// Each request waits for its answers as long as the link's measured round trip needs
+// (answer_time.h); the open's own exchange is the first measurement. A server that sends an
+// answer twice is told by the count: an answer beyond the requests sent of its kind that repeats
+// the answer before it is a copy; from then on the copy right behind each answer is dropped, as
+// the fence drops late ones.
 #pragma once
 
+#include "serial/rfc2217/answer_time.h"
 #include "serial/rfc2217/clock.h"
 #include "serial/rfc2217/comport.h"
 #include "serial/rfc2217/connection.h"
@@ -79,6 +86,13 @@ class Session final : private telnet::Sink {
     std::size_t queued() const { return queue_.size(); }
     std::size_t unsent() const { return outbox_.size(); }
     bool suspendedByServer() const { return suspended_; }
+    // The flow control the server answered the open's "no flow control" with: the option's
+    // SET-CONTROL 1, 2 or 3 (a server may keep hardware or XON/XOFF flow control).
+    std::uint8_t flowAtOpen() const { return flowAtOpen_; }
+    // How long the next request waits for its answers.
+    Millis answerLimit() const { return answerTime_.limit(); }
+    // Whether the server has been seen sending its answers twice.
+    bool repeatsAnswers() const { return repeats_; }
 
   private:
     void onData(std::span<const std::uint8_t> bytes) override;
@@ -91,6 +105,11 @@ class Session final : private telnet::Sink {
     void takeIn();
     Outcome exchangeBefore(std::span<Request> batch, bool tolerant, Millis deadline);
     void takeAnswer(const comport::ServerMessage& message);
+    // Appends a message that the server answers, and counts it.
+    void ask(std::vector<std::uint8_t>& into, std::uint8_t code, std::uint32_t value);
+    // Whether an answer is a copy of the one before it (see the top of this file); counts it
+    // otherwise.
+    bool copyOfLastAnswer(const comport::ServerMessage& message);
     void notifyLineState(std::uint8_t state);
     void notifyModemState(std::uint8_t state);
     bool negotiated() const;
@@ -115,7 +134,6 @@ class Session final : private telnet::Sink {
 
     std::unique_ptr<Connection> connection_;
     Clock& clock_;
-    Timing timing_;
     telnet::Decoder decoder_;
     telnet::Negotiator negotiator_;
     std::vector<std::uint8_t> replies_;
@@ -131,6 +149,16 @@ class Session final : private telnet::Sink {
     std::optional<Awaited> awaited_;
     // The code whose answer ends the fence; every answer before it is dropped.
     std::optional<std::uint8_t> fence_;
+
+    AnswerTime answerTime_;
+    // Requests sent and answers taken, per kind: each code, SET-CONTROL per group of values.
+    static constexpr std::size_t kKinds = comport::kLastCode + 5;
+    std::array<std::uint64_t, kKinds> asked_{};
+    std::array<std::uint64_t, kKinds> answersTaken_{};
+    std::optional<comport::ServerMessage> lastAnswer_;
+    bool copyDue_ = false; // the last message was a counted answer
+    bool repeats_ = false;
+    std::uint8_t flowAtOpen_ = comport::control::kFlowNone;
 
     std::vector<std::uint8_t> queue_;
     std::optional<std::uint8_t> modemSeen_;
