@@ -14,9 +14,10 @@ way), runs pyserial's server (PYSERIAL_SERVER, on a socat pair) in one and the d
   and break, which it does not answer on a pseudo-terminal), where a call with several answers
   may take one round trip more because ser2net's Nagle holds the later answers back;
 - with every twentieth packet of the connection dropped each way (nftables, `numgen inc`, so
-  runs repeat) every function still works within its time limit;
-- a link cut in the middle of a session gives 31 within the time limit, and once the link is
-  back a new open works.
+  runs repeat) every function still works within its time limit, though that limit follows the
+  link's round trip (1 s here): an answer lost on the way comes back by TCP's retransmission;
+- a link cut in the middle of a session gives 31 when the wait that follows the link is up
+  (1 s here, not the most, 2 s), and once the link is back a new open works.
 
 Exit 77 (skipped) only where namespaces or the tools cannot be had; 0 when every check held.
 Everything it starts it ends, and each of its processes has a lifetime of its own.
@@ -29,7 +30,10 @@ import tempfile
 import time
 
 ONE_WAY_MS = 50
-ANSWER_MS = 2000  # the driver's limit for one request
+# A request waits for its answer the smoothed round trip, four deviations and TCP's 200 ms, within
+# 1 s and 2 s: over this link's 100 ms round trip, the least. A call may wait for a fence first.
+ANSWER_LEAST_MS = 1000
+ANSWER_MOST_MS = 2000
 # Scheduling, the sanitizers and a busy machine; far below the 100 ms an extra round trip costs.
 MARGIN_MS = 90
 HOST = "10.217.0.2"  # the server namespace's own address, on the test's own wire
@@ -185,7 +189,8 @@ def every_function(client, timed, ser2net=False):
             rc, ms, _ = client.call(function, parm, length)
             rcs.append(rc)
             total += ms
-            check(rc == 0 and ms <= ANSWER_MS, f"{what} ({function:02X}h): rc {rc}, {ms:.0f} ms")
+            check(rc == 0 and ms <= ANSWER_MOST_MS,
+                  f"{what} ({function:02X}h): rc {rc}, {ms:.0f} ms")
         if timed and remote:
             # ser2net leaves Nagle's algorithm on: of several answers it writes in pieces, the
             # later ones wait for the first one's acknowledgement, a round trip more per call at
@@ -284,7 +289,7 @@ def main():
                 chain output {{ type filter hook output priority 0; tcp sport {PORT} drop; }}
             }}""")
             rc, ms, _ = client.call(0x61, "-", 2)
-            check(rc == 31 and ANSWER_MS - 5 <= ms <= ANSWER_MS + MARGIN_MS,
+            check(rc == 31 and ANSWER_LEAST_MS - 5 <= ms <= ANSWER_LEAST_MS + MARGIN_MS,
                   f"query bit rate over the cut link: rc {rc} in {ms:.0f} ms")
             link.nft("delete table inet qvcut")
             client.ask("close")
