@@ -12,9 +12,11 @@
 #include "win/switches.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
@@ -22,6 +24,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 
 extern const qpm::res::Bundle& QvProgramResources();
@@ -300,9 +303,11 @@ void BM_QtDialogDismissed(benchmark::State& state) {
 }
 
 // The same two phases for a QDialog of Qt's own with two push buttons, shown with show() and
-// closed with Esc, with no window services and no program behind it.
+// closed with Esc, with no window services and no program behind it; with a second argument
+// of 1 it also has Set Bit Rate's third control, a spin box whose text is not typed.
 void BM_BareQtDialog(benchmark::State& state) {
     const auto phase = static_cast<Phase>(state.range(0));
+    const bool spin = state.range(1) != 0;
     QWidget owner;
     owner.resize(640, 400);
     owner.show();
@@ -318,6 +323,17 @@ void BM_BareQtDialog(benchmark::State& state) {
         ok.setDefault(true);
         QPushButton cancel(QStringLiteral("CANCEL"), &dialog);
         cancel.setGeometry(126, 10, 70, 28);
+        std::optional<QSpinBox> rate;
+        if (spin) {
+            dialog.setFixedSize(225, 100);
+            ok.move(30, 60);
+            cancel.move(126, 60);
+            rate.emplace(&dialog);
+            rate->setRange(0, 15);
+            rate->setSpecialValueText(QStringLiteral("1200"));
+            rate->lineEdit()->setReadOnly(true);
+            rate->setGeometry(50, 15, 125, 28);
+        }
         shown = &dialog;
         watch.forget();
         Clock::time_point start = Clock::now();
@@ -337,7 +353,9 @@ void BM_BareQtDialog(benchmark::State& state) {
         shown = nullptr;
         state.SetIterationTime(phase == Phase::kShown ? showing : closing);
     }
-    state.SetLabel(phase == Phase::kShown ? "bare QDialog shown" : "bare QDialog closed");
+    const std::string controls = spin ? ", Set Bit Rate's controls" : ", two buttons";
+    state.SetLabel((phase == Phase::kShown ? "bare QDialog shown" : "bare QDialog closed") +
+                   controls);
 }
 
 constexpr int kIterations = 50;
@@ -353,8 +371,7 @@ BENCHMARK(BM_QtDialogDismissed)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareQtDialog)
-    ->Arg(static_cast<int>(Phase::kShown))
-    ->Arg(static_cast<int>(Phase::kDismissed))
+    ->ArgsProduct({{static_cast<int>(Phase::kShown), static_cast<int>(Phase::kDismissed)}, {0, 1}})
     ->Iterations(kIterations)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

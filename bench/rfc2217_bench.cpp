@@ -1,6 +1,8 @@
 // The same settings through Quorvel's RFC 2217 driver and through python3-serial's rfc2217://
 // client, against one ser2net serving a pseudo-terminal on 127.0.0.1. Each figure is the time
-// of one acknowledged setting (or reading CTS).
+// of one acknowledged setting (or reading CTS). ser2net leaves DTR and RTS unanswered on a
+// pseudo-terminal: the driver's figure for them is the wait for an answer that never comes (it
+// follows the link's round trip, the least, 1 s, on the loopback), measured over few requests.
 #include "python_loop.h"
 #include "ser2net_server.h"
 #include "serial/packets.h"
@@ -45,7 +47,10 @@ std::uint32_t request(Port& port, int operation, std::uint64_t round) {
     }
 }
 
-constexpr int kRounds = 40;
+// Requests per iteration: many where the server answers, one where it never does.
+int roundsOf(int operation) {
+    return operation == 2 || operation == 3 ? 1 : 40;
+}
 
 void BM_QuorvelRfc2217(benchmark::State& state) {
     std::string why;
@@ -57,13 +62,14 @@ void BM_QuorvelRfc2217(benchmark::State& state) {
     const auto operation = static_cast<int>(state.range(0));
     std::uint64_t round = 0;
     int refused = 0;
+    const int rounds = roundsOf(operation);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kRounds; ++i) {
+        for (int i = 0; i < rounds; ++i) {
             refused += request(*port, operation, round++) != kOk;
         }
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(took.count() / kRounds);
+        state.SetIterationTime(took.count() / rounds);
     }
     port->close();
     state.counters["refused"] = refused;
@@ -93,7 +99,8 @@ void BM_PySerialRfc2217(benchmark::State& state) {
     state.SetLabel(operation);
 }
 
-BENCHMARK(BM_QuorvelRfc2217)->DenseRange(0, 4)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_QuorvelRfc2217)->Arg(0)->Arg(1)->Arg(4)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_QuorvelRfc2217)->Arg(2)->Arg(3)->Iterations(2)->UseManualTime();
 BENCHMARK(BM_PySerialRfc2217)->DenseRange(0, 4)->Iterations(1)->UseManualTime();
 
 } // namespace
