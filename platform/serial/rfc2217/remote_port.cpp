@@ -10,14 +10,22 @@ namespace {
 
 namespace ctl = comport::control;
 
-// The state the port reports after open: what the session sets up (no flow control; DTR and
-// RTS raised as the device's open leaves them) and what this driver keeps itself.
-DcbInfo initialDcb() {
+// The state the port reports after open: what the session set up (the flow control the server
+// answered the open's "none" with; DTR and RTS raised as the device's open leaves them) and
+// what this driver keeps itself.
+DcbInfo initialDcb(std::uint8_t flowControl) {
     DcbInfo d;
     d.usWriteTimeout = 6000;
     d.usReadTimeout = 6000;
     d.fbCtlHndShake = hndshake::kDtrOn;
     d.fbFlowReplace = flow::kRtsOn;
+    if (flowControl == ctl::kFlowXonXoff) {
+        d.fbFlowReplace |= flow::kAutoTransmit | flow::kAutoReceive;
+    } else if (flowControl == ctl::kFlowHardware) {
+        // Both halves, as 53h couples them.
+        d.fbCtlHndShake |= hndshake::kCtsOutput;
+        d.fbFlowReplace = flow::kRtsInputHandshake;
+    }
     d.fbTimeout = timeout::kReadNormal; // no hardware buffering the option could reach
     d.bXONChar = 0x11;
     d.bXOFFChar = 0x13;
@@ -27,8 +35,8 @@ DcbInfo initialDcb() {
 } // namespace
 
 RemotePort::RemotePort(std::unique_ptr<Session> session, std::shared_ptr<Clock> clock)
-    : clock_(std::move(clock)), session_(std::move(session)), dcb_(initialDcb()),
-      flow_(ctl::kFlowNone) {}
+    : clock_(std::move(clock)), session_(std::move(session)),
+      dcb_(initialDcb(session_->flowAtOpen())), flow_(session_->flowAtOpen()) {}
 
 RemotePort::~RemotePort() = default;
 
