@@ -61,7 +61,11 @@ void BM_Journey(benchmark::State& state) {
     state.counters["dialogs_per_journey"] = qvbench::journeyDialogs();
 }
 
-BENCHMARK(BM_Journey)->Arg(1)->Arg(10)->Arg(100)->UseManualTime();
+// The figure is per journey, so a minimum time would run 100 journeys for each of its units:
+// fixed counts, each about a second of journeys at most.
+BENCHMARK(BM_Journey)->Arg(1)->Iterations(200)->UseManualTime();
+BENCHMARK(BM_Journey)->Arg(10)->Iterations(40)->UseManualTime();
+BENCHMARK(BM_Journey)->Arg(100)->Iterations(10)->UseManualTime();
 
 } // namespace
 

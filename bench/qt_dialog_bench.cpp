@@ -302,6 +302,14 @@ void BM_QtDialogDismissed(benchmark::State& state) {
     measureDialog(state, Phase::kDismissed);
 }
 
+// A spin box whose text is not typed, only stepped with its arrows, as the front end's spin
+// button is.
+class ChoiceSpinBox final : public QSpinBox {
+  public:
+    using QSpinBox::QSpinBox;
+    void chooseByArrowsOnly() { lineEdit()->setReadOnly(true); }
+};
+
 // The same two phases for a QDialog of Qt's own with two push buttons, shown with show() and
 // closed with Esc, with no window services and no program behind it; with a second argument
 // of 1 it also has Set Bit Rate's third control, a spin box whose text is not typed.
@@ -323,7 +331,7 @@ void BM_BareQtDialog(benchmark::State& state) {
         ok.setDefault(true);
         QPushButton cancel(QStringLiteral("CANCEL"), &dialog);
         cancel.setGeometry(126, 10, 70, 28);
-        std::optional<QSpinBox> rate;
+        std::optional<ChoiceSpinBox> rate;
         if (spin) {
             dialog.setFixedSize(225, 100);
             ok.move(30, 60);
@@ -331,7 +339,7 @@ void BM_BareQtDialog(benchmark::State& state) {
             rate.emplace(&dialog);
             rate->setRange(0, 15);
             rate->setSpecialValueText(QStringLiteral("1200"));
-            rate->lineEdit()->setReadOnly(true);
+            rate->chooseByArrowsOnly();
             rate->setGeometry(50, 15, 125, 28);
         }
         shown = &dialog;

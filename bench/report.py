@@ -50,10 +50,9 @@ FIGURES = [
     ("termios driver vs its raw calls: 41h set rate", time_of("BM_TtyDriver/0"), time_of("BM_RawSyscalls/0"), "ratio", 1.05),
     ("termios driver vs its raw calls: 42h set line", time_of("BM_TtyDriver/1"), time_of("BM_RawSyscalls/1"), "ratio", None),
     ("termios driver vs its raw calls: 61h query rate", time_of("BM_TtyDriver/2"), time_of("BM_RawSyscalls/2"), "ratio", None),
-    ("41h on a pty, first issue after the open: ioctls", counter("BM_TtyFirstIssue/iterations:300", "ioctls_first"), fixed(3), "value", 3),
-    ("41h on a pty, the identical second issue: ioctls", counter("BM_TtyFirstIssue/iterations:300", "ioctls_second"), fixed(2), "value", None),
-    ("journey x10 vs x1, per journey", time_of("BM_Journey/10/manual_time"), time_of("BM_Journey/1/manual_time"), "ratio", 1.2),
-    ("journey x100 vs x1, per journey", time_of("BM_Journey/100/manual_time"), time_of("BM_Journey/1/manual_time"), "ratio", 1.2),
+    ("41h on a pty, first issue after the open, ioctls (peer: the identical second issue)", counter("BM_TtyFirstIssue/iterations:300", "ioctls_first"), counter("BM_TtyFirstIssue/iterations:300", "ioctls_second"), "value", 3),
+    ("journey x10 vs x1, per journey", time_of("BM_Journey/10/iterations:40/manual_time"), time_of("BM_Journey/1/iterations:200/manual_time"), "ratio", 1.2),
+    ("journey x100 vs x1, per journey", time_of("BM_Journey/100/iterations:10/manual_time"), time_of("BM_Journey/1/iterations:200/manual_time"), "ratio", 1.2),
     ("pty: Quorvel vs pyserial, bit rate", time_of("BM_QuorvelPty/0"), time_of("BM_PySerialPty/0/iterations:1/manual_time"), "ratio", 0.4),
     ("pty: Quorvel vs pyserial, line settings", time_of("BM_QuorvelPty/1"), time_of("BM_PySerialPty/1/iterations:1/manual_time"), "ratio", 0.4),
     ("pty: Quorvel vs pyserial, DTR (both refused)", time_of("BM_QuorvelPty/2"), time_of("BM_PySerialPty/2/iterations:1/manual_time"), "ratio", None),
@@ -94,7 +93,7 @@ GOALS = [
     ("one-port pty probe, wall time, vs `stty -a`", "probe of one pty vs stty -a, wall time", "≤ 3"),
     ("slow-request observer, added per request", "slow-request observer connected, per request: 61h", "≤ 2 µs"),
     ("Set Bit Rate shown, vs a bare QDialog with the same controls", "Set Bit Rate shown vs bare QDialog with its controls", "≤ 5"),
-    ("41h on a pty, first issue: ioctls", "41h on a pty, first issue after the open: ioctls", "3"),
+    ("41h on a pty, first issue: ioctls", "41h on a pty, first issue after the open, ioctls (peer: the identical second issue)", "3"),
     ("41h on a pty: time vs its raw calls", "termios driver vs its raw calls: 41h set rate", "≤ 1.05"),
     ("unanswered RFC 2217 request on loopback", "RFC 2217 unanswered request on loopback (ser2net, DTR on a pty)", "≤ 1 s (and the request's own 10 ms at most)"),
     ("`scripts/bench.sh`, whole run", None, "≤ 5 min"),
@@ -243,7 +242,7 @@ def tables(runs, about, notes):
             shown = f"{row['text']} ({row['measured']} / {row['baseline']})" if row["how"] == "ratio" \
                 else f"{row['text']} ({row['measured']} beside {row['baseline']})"
         elif not row.get("error"):
-            shown = f"{row['text']} (floor {row['baseline']})"
+            shown = f"{row['text']} (beside {row['baseline']})"
         out.append(f"| {goal} | {wanted} | {shown} | {verdict(row)} | {notes.get(goal, '')} |")
     out += ["", "### Figures", "", "| figure | measured | peer or floor | figure | goal | |",
             "|---|---|---|---|---|---|"]

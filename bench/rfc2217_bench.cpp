@@ -65,8 +65,9 @@ void BM_QuorvelRfc2217(benchmark::State& state) {
     const int rounds = roundsOf(operation);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        // An unanswered change leaves the line where it was: each one asks for the same change.
         for (int i = 0; i < rounds; ++i) {
-            refused += request(*port, operation, round++) != kOk;
+            refused += request(*port, operation, rounds == 1 ? 0 : round++) != kOk;
         }
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(took.count() / rounds);

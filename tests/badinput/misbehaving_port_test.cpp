@@ -163,6 +163,15 @@ Fixture makeFixture(const std::string& uri) {
             s.refusedDataSizes = {5, 6, 7};
         });
         f.port = replaced(uri, braces, loopback(f.fake->port()));
+    } else if (braces == "{repeats answers}") {
+        f.fake = std::make_unique<ServedFakeServer>([](FakeServer& s) { s.repeatsAnswers = true; });
+        f.port = replaced(uri, braces, loopback(f.fake->port()));
+    } else if (braces == "{keeps hardware flow}") {
+        f.fake = std::make_unique<ServedFakeServer>([](FakeServer& s) {
+            s.flow = qpm::serial::rfc2217::comport::control::kFlowHardware;
+            s.refusedControls = {qpm::serial::rfc2217::comport::control::kFlowNone};
+        });
+        f.port = replaced(uri, braces, loopback(f.fake->port()));
     } else if (braces == "{server}") {
         f.fake = std::make_unique<ServedFakeServer>([](FakeServer&) {});
         f.port = replaced(uri, braces, loopback(f.fake->port()));
