@@ -286,8 +286,14 @@ void FakeServer::answer(const comport::ServerMessage& request) {
     case comport::kPurgeData:
         reply(request.code, v);
         return;
+    case comport::kFlowControlSuspend:
+    case comport::kFlowControlResume:
+        if (answersSuspendWithFlow) {
+            reply(comport::kSetControl, flow);
+        }
+        return;
     default:
-        return; // notification requests, suspend and resume: no answer
+        return; // notification requests: no answer
     }
 }
 

@@ -72,6 +72,8 @@ class FakeServer final : public Clock, private telnet::Sink {
     // Sends every answer twice: the copy right behind the answer, the last copy only when the
     // next request comes, so that it lands among the next request's answers.
     bool repeatsAnswers = false;
+    // Answers FLOWCONTROL-SUSPEND and -RESUME with its flow control setting, as ser2net does.
+    bool answersSuspendWithFlow = false;
     // Reports RTS on as CTS, DTR as DSR and DCD, notifying every change.
     bool loopback = false;
 

@@ -583,6 +583,22 @@ TEST_F(RemotePortTest, AServerThatSendsEveryAnswerTwiceLeavesTheSessionUsable) {
     EXPECT_EQ(server->connections, 1);
 }
 
+// ser2net answers suspend and resume, which the option leaves unanswered, with its flow control:
+// an answer more than the requests of its kind, the same as the open's, and yet no copy. Taken
+// for one, the next query's answer would be dropped as a copy of the one before.
+TEST_F(RemotePortTest, AnAnswerToSuspendIsNotTakenForACopy) {
+    server_->answersSuspendWithFlow = true;
+    for (const std::uint8_t function : {fn::kStopTransmit, fn::kStartTransmit}) {
+        EXPECT_EQ(set(function, {}), kOk);
+        EXPECT_EQ(set(function, {}), kOk);
+    }
+    for (int issue = 0; issue < 2; ++issue) {
+        EXPECT_EQ(query(fn::kGetBitRate, 2), (Bytes{0x80, 0x25}));
+    }
+    EXPECT_EQ(query(fn::kGetLineCtrl, 4), (Bytes{8, 0, 0, 0}));
+    EXPECT_EQ(server_->connections, 1);
+}
+
 TEST_F(RemotePortTest, OpenFailsWhenTheServerIsSilentRefusesTheOptionOrIsGone) {
     using F = FakeServer::Fault;
     for (const F fault : {F::kSilent, F::kRefuseComPort, F::kMute}) {

@@ -215,7 +215,12 @@ bool Session::post(std::uint8_t code, std::uint32_t value) {
 
 void Session::ask(std::vector<std::uint8_t>& into, std::uint8_t code, std::uint32_t value) {
     comport::appendMessage(into, code, value);
-    ++asked_[answerKind(code, value)];
+    // The option gives FLOWCONTROL-SUSPEND and -RESUME no answer, but ser2net answers them with
+    // its flow control setting: that answer is one asked for, not a copy.
+    const bool flowAnswered =
+        code == comport::kFlowControlSuspend || code == comport::kFlowControlResume;
+    ++asked_[flowAnswered ? answerKind(comport::kSetControl, comport::control::kFlowNone)
+                          : answerKind(code, value)];
 }
 
 bool Session::copyOfLastAnswer(const comport::ServerMessage& message) {
