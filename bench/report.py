@@ -81,9 +81,18 @@ FIGURES = [
     ("probe of the simulated port vs 1 s", time_of("BM_ProbeLocal/0/manual_time"), fixed(1e9), "ratio", 1.0),
     ("probe of a pseudo-terminal vs 1 s", time_of("BM_ProbeLocal/1/manual_time"), fixed(1e9), "ratio", 1.0),
     ("probe behind ser2net: round trips vs requests", counter("BM_ProbeRemote/iterations:3/manual_time", "round_trips"), counter("BM_ProbeRemote/iterations:3/manual_time", "requests"), "ratio", 1.0),
+    ("probe of 64 ptys behind ser2net vs 1, in parallel", time_of("BM_ProbeLab/64/iterations:3/manual_time"), time_of("BM_ProbeLab/1/iterations:3/manual_time"), "ratio", 2.0),
     ("peak memory: script front end vs bare Qt window", counter("BM_PeakMemory/0/iterations:1", "peak_kib"), counter("BM_PeakMemory/2/iterations:1", "peak_kib"), "ratio", None),
     ("peak memory: Qt front end vs bare Qt window", counter("BM_PeakMemory/1/iterations:1", "peak_kib"), counter("BM_PeakMemory/2/iterations:1", "peak_kib"), "ratio", None),
 ]
+
+# Round trips per driver call, each function code against each server, beside one.
+CALLS = ["41h", "61h", "43h", "63h", "42h", "62h", "4Bh/45h", "46h", "47h/48h", "53h"]
+for server, server_name in ((0, "ser2net"), (1, "pyserial")):
+    for index, call in enumerate(CALLS):
+        FIGURES.append((f"RFC 2217 round trips per call: {call}, {server_name}",
+                        counter(f"BM_RoundTripsPerCall/{server}/{index}/iterations:20", "round_trips"),
+                        fixed(1.0), "value", 1.0))
 
 # The goals of the performance issue, each the figure above that measures it, and what the
 # figure depends on (said beside a goal not met).
