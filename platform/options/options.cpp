@@ -2,6 +2,7 @@
 
 #include "dos/com_name.h"
 #include "options/port_drivers.h"
+#include "options/qt_options.h"
 
 namespace qpm::options {
 namespace {
@@ -130,6 +131,13 @@ OptionsResult parseOptions(std::span<const std::string_view> args) {
                 return failure("--script is given more than once");
             }
             options.script = std::string(*value);
+        } else if (const QtOption qt = qtOptionAt(args, i); qt.count != 0) {
+            if (qt.valueMissing) {
+                return failure(std::string(arg) + " needs a value (an option of Qt's window)");
+            }
+            options.qtOptions.insert(options.qtOptions.end(), args.begin() + static_cast<long>(i),
+                                     args.begin() + static_cast<long>(i + qt.count));
+            i += qt.count - 1;
         } else if (arg.starts_with("-") && arg != "-") {
             return failure("unknown option " + std::string(arg) + " (see --help)");
         } else {
@@ -139,12 +147,18 @@ OptionsResult parseOptions(std::span<const std::string_view> args) {
     if (auto error = checkCables(options, given, texts)) {
         return failure(*error);
     }
+    // Help is answered whatever else was given; a run without a window would drop Qt's options.
+    if (!options.help && !options.qtOptions.empty() && (options.script || options.version)) {
+        return failure(options.qtOptions.front() + " is an option of Qt's window, and " +
+                       (options.script ? "--script" : "--version") + " opens no window");
+    }
     return {std::move(options), {}};
 }
 
 std::string usageText() {
     std::string text =
         "Usage: quorvel [--port COMn=URI]... [--trace] [--script FILE|-] [--help] [--version]\n"
+        "               [QT-OPTION]...\n"
         "       quorvel --probe COMn|URI... [--port COMn=URI]... [--peer COMm | --loop] [--lines]\n"
         "               [--json FILE]\n"
         "       quorvel --traffic PORT (--loop | --peer PORT2) [--port COMn=URI]... [--rate N]\n"
@@ -156,7 +170,9 @@ std::string usageText() {
         "  --script FILE     run headless: operator actions from FILE (- for standard input),\n"
         "                    the transcript on standard output\n"
         "  --help            this text\n"
-        "  --version         the version\n"
+        "  --version         the version\n";
+    text += kQtOptionsUsage;
+    text +=
         "\n"
         "  --probe PORT...   what each port really honours: reads every setting, tries legal\n"
         "                    values for every settable function, each followed by its query,\n"

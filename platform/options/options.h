@@ -1,6 +1,7 @@
 // The platform's command line: the machine's configuration, read before the program starts.
 //
 //   quorvel [--port COMn=URI]... [--trace] [--script FILE|-] [--help] [--version]
+//           [QT-OPTION]...
 #pragma once
 
 #include "dos/com_name.h"
@@ -12,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qpm::options {
 
@@ -26,6 +28,8 @@ struct Options {
     std::optional<std::string> script; // a file name, or "-" for standard input
     bool help = false;
     bool version = false;
+    // Qt's own options (qt_options.h) as given, in their order, for the window.
+    std::vector<std::string> qtOptions;
 };
 
 struct OptionsResult {

@@ -3,6 +3,7 @@
 #include "dos/com_name.h"
 #include "options/options.h"
 #include "options/port_uri.h"
+#include "options/qt_options.h"
 
 #include <algorithm>
 
@@ -111,6 +112,9 @@ ProbeOptionsResult parseProbeOptions(std::span<const std::string_view> args) {
             portOptions.push_back(*value);
             options.portArgs.push_back("--port");
             options.portArgs.emplace_back(*value);
+        } else if (options::qtOptionAt(args, i).count != 0) {
+            return failure(std::string(arg) +
+                           " is an option of Qt's window, and --probe opens no window");
         } else if (arg.starts_with("-")) {
             return failure("unknown option " + std::string(arg) + " (see --help)");
         } else {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -105,12 +106,46 @@ TEST(Options, ErrorsNameWhatIsWrong) {
         {{"--frobnicate"}, "unknown option --frobnicate (see --help)"},
         {{"--tracer"}, "unknown option --tracer (see --help)"},
         {{"extra.script"}, "unexpected argument extra.script (see --help)"},
+        // Qt's options go to the window; a run without one would drop them without a word.
+        {{"--script", "-", "-style", "fusion"},
+         "-style is an option of Qt's window, and --script opens no window"},
+        {{"-platform", "offscreen", "--version"},
+         "-platform is an option of Qt's window, and --version opens no window"},
+        {{"-reverse", "--script=x"},
+         "-reverse is an option of Qt's window, and --script opens no window"},
+        {{"-display"}, "-display needs a value (an option of Qt's window)"},
+        {{"--style", "fusion"}, "unknown option --style (see --help)"},
+        {{"-styl", "fusion"}, "unknown option -styl (see --help)"},
     };
     for (const auto& c : cases) {
         const auto result = parse(c.args);
         EXPECT_FALSE(result.options);
         EXPECT_EQ(result.error, c.error);
     }
+}
+
+// Qt's own options, as Qt 6 reads them: with the value after them or joined by "=", or alone;
+// kept in their order for the window, a value taken as given even where it looks like an option.
+TEST(Options, QtsOptionsAreKeptForTheWindow) {
+    const auto result = parse({"-style", "fusion", "--trace", "-platform", "xcb", "-reverse",
+                               "-stylesheet=a.qss", "-qwindowtitle", "--help", "-display", ":1",
+                               "-qmljsdebugger=port:1234", "-widgetcount", "-name", "qv"});
+    ASSERT_TRUE(result.options) << result.error;
+    EXPECT_TRUE(result.options->trace);
+    EXPECT_FALSE(result.options->help);
+    EXPECT_EQ(
+        result.options->qtOptions,
+        (std::vector<std::string>{"-style", "fusion", "-platform", "xcb", "-reverse",
+                                  "-stylesheet=a.qss", "-qwindowtitle", "--help", "-display", ":1",
+                                  "-qmljsdebugger=port:1234", "-widgetcount", "-name", "qv"}));
+    EXPECT_TRUE(parse({}).options->qtOptions.empty());
+    // Help is answered whatever else is given.
+    const auto help = parse({"--help", "-style", "fusion", "--script", "-"});
+    ASSERT_TRUE(help.options) << help.error;
+    EXPECT_TRUE(help.options->help);
+    EXPECT_NE(qpm::options::usageText().find("  -style STYLE      and -platform NAME, -display "
+                                             "DISPLAY and Qt's other options: given to\n"),
+              std::string::npos);
 }
 
 TEST(Options, HelpShowsTheDefaultMap) {
