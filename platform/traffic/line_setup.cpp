@@ -49,18 +49,33 @@ double rateOf(std::uint16_t whole, std::uint8_t fraction) {
     return whole + fraction / 256.0;
 }
 
+// The end's device control block with only what the flow control needs changed: the rest
+// (DTR and RTS modes that are no handshake, replacements, timeouts) as the end has it, since a
+// driver may take only some of those (a pseudo-terminal has no DTR or RTS to switch).
 serial::DcbInfo withFlow(serial::DcbInfo dcb, Flow flow) {
     namespace hs = serial::hndshake;
     namespace fl = serial::flow;
-    dcb.fbCtlHndShake = static_cast<std::uint8_t>(
-        (dcb.fbCtlHndShake & ~(hs::kDtrModeMask | hs::kCtsOutput | hs::kDsrOutput | hs::kDcdOutput |
-                               hs::kDsrInputSensitivity)) |
-        hs::kDtrOn | (flow == Flow::kRtsCts ? hs::kCtsOutput : 0));
-    dcb.fbFlowReplace = static_cast<std::uint8_t>(
-        (dcb.fbFlowReplace & ~(fl::kAutoTransmit | fl::kAutoReceive | fl::kErrorReplacement |
-                               fl::kNullStripping | fl::kBreakReplacement | fl::kRtsModeMask)) |
-        (flow == Flow::kRtsCts ? fl::kRtsInputHandshake : fl::kRtsOn) |
-        (flow == Flow::kXonXoff ? fl::kAutoTransmit | fl::kAutoReceive | fl::kFullDuplex : 0));
+    dcb.fbCtlHndShake =
+        static_cast<std::uint8_t>(dcb.fbCtlHndShake & ~(hs::kCtsOutput | hs::kDsrOutput |
+                                                        hs::kDcdOutput | hs::kDsrInputSensitivity));
+    if ((dcb.fbCtlHndShake & hs::kDtrModeMask) == hs::kDtrInputHandshake) {
+        dcb.fbCtlHndShake =
+            static_cast<std::uint8_t>((dcb.fbCtlHndShake & ~hs::kDtrModeMask) | hs::kDtrOn);
+    }
+    dcb.fbFlowReplace =
+        static_cast<std::uint8_t>(dcb.fbFlowReplace & ~(fl::kAutoTransmit | fl::kAutoReceive));
+    const std::uint8_t rtsMode = dcb.fbFlowReplace & fl::kRtsModeMask;
+    if (flow == Flow::kRtsCts) {
+        dcb.fbCtlHndShake |= hs::kCtsOutput;
+        dcb.fbFlowReplace = static_cast<std::uint8_t>((dcb.fbFlowReplace & ~fl::kRtsModeMask) |
+                                                      fl::kRtsInputHandshake);
+    } else if (rtsMode == fl::kRtsInputHandshake || rtsMode == fl::kRtsToggle) {
+        dcb.fbFlowReplace =
+            static_cast<std::uint8_t>((dcb.fbFlowReplace & ~fl::kRtsModeMask) | fl::kRtsOn);
+    }
+    if (flow == Flow::kXonXoff) {
+        dcb.fbFlowReplace |= fl::kAutoTransmit | fl::kAutoReceive;
+    }
     return dcb;
 }
 
