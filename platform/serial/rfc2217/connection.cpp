@@ -3,7 +3,9 @@
 #include "serial/cancel.h"
 #include "serial/rfc2217/resolver.h"
 
+#include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -14,20 +16,36 @@
 namespace qpm::serial::rfc2217 {
 namespace {
 
-// Tries one address; answers the connected socket or -1.
-int connectOne(const addrinfo& a, Clock& clock, Millis deadline) {
+// The system's words for an errno, as a reason reads them ("connection refused").
+std::string errorText(int error) {
+    std::string text = std::strerror(error);
+    if (!text.empty()) {
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    }
+    return text;
+}
+
+// Tries one address; answers the connected socket, or -1 with `error` set (0: the time ran out
+// or the wait was cancelled).
+int connectOne(const addrinfo& a, Clock& clock, Millis deadline, int& error) {
     const int fd =
         ::socket(a.ai_family, a.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a.ai_protocol);
     if (fd < 0) {
+        error = errno;
         return -1;
     }
+    error = 0;
     bool ok = ::connect(fd, a.ai_addr, a.ai_addrlen) == 0;
-    if (!ok && errno == EINPROGRESS) {
+    if (!ok && errno != EINPROGRESS) {
+        error = errno;
+    } else if (!ok) {
         const Millis left = deadline - clock.now();
         if (left.count() > 0 && (clock.wait(fd, POLLOUT, left) & (POLLOUT | POLLERR)) != 0) {
-            int error = 0;
             socklen_t size = sizeof error;
-            ok = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+            if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) {
+                error = errno;
+            }
+            ok = error == 0;
         }
     }
     if (!ok) {
@@ -54,22 +72,29 @@ void Connection::acknowledgeNow() {
 }
 
 std::unique_ptr<Connection> Connection::open(const std::string& host, std::uint16_t port,
-                                             Clock& clock, Millis deadline) {
+                                             Clock& clock, Millis deadline, std::string& why) {
+    const Millis limit = deadline - clock.now();
     // The lookup is inside the bound too: a resolver that never answers is a server that
     // cannot be reached in time.
-    const auto addresses = resolve(host, port, clock, deadline);
+    const auto addresses = resolve(host, port, clock, deadline, why);
     if (!addresses) {
         return nullptr;
     }
+    // Of several addresses, the last one tried says why.
+    int error = 0;
     for (const addrinfo* a = addresses->first(); a != nullptr; a = a->ai_next) {
         if (clock.now() >= deadline || waitCancelled()) {
+            error = 0;
             break;
         }
-        const int fd = connectOne(*a, clock, deadline);
+        const int fd = connectOne(*a, clock, deadline, error);
         if (fd >= 0) {
             return std::make_unique<Connection>(fd, clock);
         }
     }
+    why = error != 0        ? errorText(error)
+          : waitCancelled() ? std::string("cancelled while connecting")
+                            : "no connection in " + std::to_string(limit.count()) + " ms";
     return nullptr;
 }
 

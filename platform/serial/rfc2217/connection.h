@@ -15,9 +15,10 @@ namespace qpm::serial::rfc2217 {
 class Connection {
   public:
     // Looks host up and connects to it before `deadline`; null when the server cannot be
-    // reached in time.
+    // reached in time, and `why` then says why (the resolver's error, the connection's errno,
+    // the time waited).
     static std::unique_ptr<Connection> open(const std::string& host, std::uint16_t port,
-                                            Clock& clock, Millis deadline);
+                                            Clock& clock, Millis deadline, std::string& why);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;

@@ -14,7 +14,8 @@ class RemoteDevice final : public Device {
     // A server that cannot be reached, or does not speak the option, is a device failure: the
     // entry of the port map exists, the device behind it does not answer.
     OpenResult open() override {
-        auto session = Session::open(host_, port_, *clock_, timing_);
+        std::string why;
+        auto session = Session::open(host_, port_, *clock_, timing_, why);
         if (!session) {
             return OpenResult{kDeviceFailure, nullptr};
         }

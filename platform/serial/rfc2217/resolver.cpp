@@ -24,6 +24,7 @@ addrinfo streamHints(int flags) {
 struct Lookup {
     std::mutex mutex;
     addrinfo* result = nullptr;
+    int error = 0; // getaddrinfo's
     int done[2] = {-1, -1};
 
     ~Lookup() {
@@ -42,11 +43,13 @@ void lookUp(const std::shared_ptr<Lookup>& lookup, const std::string& host,
             const std::string& service) {
     const addrinfo hints = streamHints(0);
     addrinfo* result = nullptr;
-    if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &result) != 0) {
+    const int error = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &result);
+    if (error != 0) {
         result = nullptr;
     }
     const std::lock_guard lock(lookup->mutex);
     lookup->result = result;
+    lookup->error = error;
     ::close(lookup->done[1]);
     lookup->done[1] = -1;
 }
@@ -59,8 +62,20 @@ AddressList::~AddressList() {
     }
 }
 
+namespace {
+
+// getaddrinfo's words for its error, as the system's tools write them ("Name or service not
+// known").
+std::string lookupFailure(const std::string& host, int error) {
+    return "cannot look up " + host + ": " +
+           (error != 0 ? gai_strerror(error) : "it has no stream address");
+}
+
+} // namespace
+
 std::unique_ptr<AddressList> resolve(const std::string& host, std::uint16_t port, Clock& clock,
-                                     Millis deadline) {
+                                     Millis deadline, std::string& why) {
+    const Millis limit = deadline - clock.now();
     const std::string service = std::to_string(port);
     // A numeric address needs no resolver: no thread, no wait.
     const addrinfo numeric = streamHints(AI_NUMERICHOST);
@@ -71,11 +86,13 @@ std::unique_ptr<AddressList> resolve(const std::string& host, std::uint16_t port
 
     auto lookup = std::make_shared<Lookup>();
     if (::pipe2(lookup->done, O_CLOEXEC) != 0) {
+        why = "cannot look up " + host + ": no pipe for the lookup";
         return nullptr;
     }
     try {
         std::thread(lookUp, lookup, host, service).detach();
     } catch (const std::system_error&) {
+        why = "cannot look up " + host + ": no thread for the lookup";
         return nullptr;
     }
     for (;;) {
@@ -84,12 +101,20 @@ std::unique_ptr<AddressList> resolve(const std::string& host, std::uint16_t port
             if (lookup->done[1] < 0) {
                 auto list = std::make_unique<AddressList>(lookup->result);
                 lookup->result = nullptr;
-                return list->first() != nullptr ? std::move(list) : nullptr;
+                if (list->first() == nullptr) {
+                    why = lookupFailure(host, lookup->error);
+                    return nullptr;
+                }
+                return list;
             }
         }
         const Millis left = deadline - clock.now();
         if (left.count() <= 0 || waitCancelled()) {
-            return nullptr; // the thread finishes on its own and frees what it found
+            // The thread finishes on its own and frees what it found.
+            why = waitCancelled() ? "cancelled while looking up " + host
+                                  : "no answer from the name resolver for " + host + " in " +
+                                        std::to_string(limit.count()) + " ms";
+            return nullptr;
         }
         clock.wait(lookup->done[0], POLLIN, left);
     }

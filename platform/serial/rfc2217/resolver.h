@@ -27,8 +27,9 @@ class AddressList {
 };
 
 // The stream addresses of host:port; null when the name is unknown or the lookup did not finish
-// before `deadline` on `clock`.
+// before `deadline` on `clock`, and `why` then says which (the resolver's own words, or the
+// time waited).
 std::unique_ptr<AddressList> resolve(const std::string& host, std::uint16_t port, Clock& clock,
-                                     Millis deadline);
+                                     Millis deadline, std::string& why);
 
 } // namespace qpm::serial::rfc2217

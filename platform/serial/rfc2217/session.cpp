@@ -1,5 +1,6 @@
 #include "serial/rfc2217/session.h"
 
+#include "serial/cancel.h"
 #include "serial/packets.h"
 
 #include <poll.h>
@@ -39,37 +40,47 @@ constexpr int kPumpReads = 64; // a flooding server cannot hold a request up for
 } // namespace
 
 std::unique_ptr<Session> Session::open(const std::string& host, std::uint16_t port, Clock& clock,
-                                       Timing timing) {
+                                       Timing timing, std::string& why) {
     const Millis deadline = clock.now() + timing.connect;
-    auto connection = Connection::open(host, port, clock, deadline);
+    auto connection = Connection::open(host, port, clock, deadline, why);
     if (!connection) {
         return nullptr;
     }
     auto session = std::make_unique<Session>(std::move(connection), clock, timing);
     session->negotiator_.start(session->replies_);
     if (!session->flushReplies()) {
+        why = session->breaking_;
         return nullptr;
     }
     while (!session->negotiated()) {
         if (session->negotiator_.state(telnet::Negotiator::Side::kUs, telnet::kComPort) ==
-                telnet::Negotiator::State::kNo ||
-            session->readOnce(deadline) != Read::kBytes) {
+            telnet::Negotiator::State::kNo) {
+            why = "the server refuses the Com Port Control Option";
+            return nullptr;
+        }
+        const Read read = session->readOnce(deadline);
+        if (read != Read::kBytes) {
+            why = read == Read::kEnded ? session->breaking_
+                  : waitCancelled()    ? std::string("cancelled")
+                                       : "no answer to the Telnet negotiation in " +
+                                          std::to_string(timing.connect.count()) + " ms";
             return nullptr;
         }
     }
-    if (!session->post(comport::kSetLineStateMask, kLineErrorsWatched) ||
-        !session->post(comport::kSetModemStateMask, 0xFF)) {
-        return nullptr;
-    }
+    session->post(comport::kSetLineStateMask, kLineErrorsWatched);
+    session->post(comport::kSetModemStateMask, 0xFF);
     // The port reports no flow control until a DCB asks for it; the answer to this also fences
     // off whatever the server makes of the masks.
     Request none{comport::kSetControl, ctl::kFlowNone};
     if (session->exchangeBefore(std::span(&none, 1), true, deadline) != Outcome::kAnswered) {
+        why = session->failure_;
         return nullptr;
     }
     // A server may keep the port's flow control: the port is then as the server says. An answer
     // that names no outbound flow setting leaves the port's state unknown.
     if (*none.answer < ctl::kFlowNone || *none.answer > ctl::kFlowHardware) {
+        why = "the server answered the request for no flow control with " +
+              std::to_string(*none.answer) + ", no outbound flow setting";
         return nullptr;
     }
     session->flowAtOpen_ = static_cast<std::uint8_t>(*none.answer);
@@ -115,15 +126,27 @@ bool answered(std::span<const Session::Request> batch) {
 
 } // namespace
 
+Session::Outcome Session::fail(std::string why) {
+    failure_ = std::move(why);
+    return Outcome::kFailed;
+}
+
 Session::Outcome Session::exchangeBefore(std::span<Request> batch, bool tolerant, Millis deadline) {
     if (!alive()) {
-        return Outcome::kFailed;
+        return fail("the session is over: " + ended_);
     }
+    const Millis limit = deadline - clock_.now();
+    const auto timeUp = [&](const char* what) {
+        return waitCancelled() ? std::string("cancelled")
+                               : what + std::to_string(limit.count()) + " ms";
+    };
     // An earlier request failed: its answer may still come, and must not be taken for one of
     // these.
     if (fence_ && !awaitFence(deadline)) {
-        end(); // the server answers nothing at all any more
-        return Outcome::kFailed;
+        if (alive()) {
+            end(timeUp("the server answers nothing any more: no answer to the fence in "));
+        }
+        return fail(ended_);
     }
     std::vector<std::uint8_t> bytes;
     for (Request& r : batch) {
@@ -132,14 +155,14 @@ Session::Outcome Session::exchangeBefore(std::span<Request> batch, bool tolerant
     }
     const Millis sentAt = clock_.now();
     if (!send(bytes, deadline)) {
-        end();
-        return Outcome::kFailed;
+        end(timeUp("the server takes nothing: no room to send in "));
+        return fail(ended_);
     }
     awaited_ = Awaited{batch, tolerant, false, 0};
     while (alive() && !awaited_->wrong && !answered(batch)) {
         const Read read = readOnce(deadline);
         if (read == Read::kEnded) {
-            end();
+            end(breaking_);
         } else if (read == Read::kTimeUp) {
             break;
         }
@@ -148,16 +171,18 @@ Session::Outcome Session::exchangeBefore(std::span<Request> batch, bool tolerant
     const std::uint8_t wrongCode = awaited_->wrongCode;
     awaited_.reset();
     if (!alive()) {
-        return Outcome::kFailed;
+        return fail(ended_);
     }
     if (!wrong && answered(batch)) {
         answerTime_.sample(clock_.now() - sentAt);
         return Outcome::kAnswered;
     }
+    failure_ = wrong ? "the server answered about another setting" : timeUp("no answer in ");
     // The connection is sound and only this request failed: the session goes on behind a
     // fence.
     if (!raiseFence(batch, wrong ? std::optional(wrongCode) : std::nullopt)) {
-        end();
+        end(failure_ + ", and no question is left to fence off its late answer");
+        return fail(ended_);
     }
     return Outcome::kFailed;
 }
@@ -195,7 +220,7 @@ bool Session::awaitFence(Millis deadline) {
     while (alive() && fence_) {
         const Read read = readOnce(deadline);
         if (read == Read::kEnded) {
-            end();
+            end(breaking_);
         } else if (read == Read::kTimeUp) {
             return false;
         }
@@ -258,7 +283,7 @@ bool Session::sendData(std::span<const std::uint8_t> data) {
     outbox_.insert(outbox_.end(), bytes.begin(), bytes.end());
     const long sent = connection_->sendSome(outbox_);
     if (sent < 0) {
-        end();
+        end("the connection failed");
         return false;
     }
     outbox_.erase(outbox_.begin(), outbox_.begin() + sent);
@@ -283,7 +308,7 @@ void Session::pump() {
     if (alive() && !outbox_.empty()) {
         const long sent = connection_->sendSome(outbox_);
         if (sent < 0) {
-            end();
+            end("the connection failed");
             return;
         }
         outbox_.erase(outbox_.begin(), outbox_.begin() + sent);
@@ -297,7 +322,7 @@ void Session::takeIn() {
     for (int i = 0; i < kPumpReads && alive(); ++i) {
         const Read read = take(past);
         if (read == Read::kEnded) {
-            end();
+            end(breaking_);
         }
         if (read != Read::kBytes) {
             return;
@@ -319,6 +344,7 @@ Session::Read Session::take(Millis deadline) {
     case Connection::Received::kNothing:
         return Read::kTimeUp;
     case Connection::Received::kClosed:
+        breaking_ = "the server closed the connection";
         return Read::kEnded;
     case Connection::Received::kBytes:
         break;
@@ -333,13 +359,21 @@ bool Session::flushReplies() {
     }
     const long sent = connection_->sendSome(replies_);
     if (sent < 0) {
+        breaking_ = "the connection failed";
         return false;
     }
     replies_.erase(replies_.begin(), replies_.begin() + sent);
-    return replies_.size() <= kRepliesMost;
+    if (replies_.size() > kRepliesMost) {
+        breaking_ = "the server reads none of the Telnet replies to its requests";
+        return false;
+    }
+    return true;
 }
 
-void Session::end() {
+void Session::end(const std::string& why) {
+    if (connection_) {
+        ended_ = why;
+    }
     connection_.reset();
 }
 
@@ -380,6 +414,7 @@ void Session::onSubnegotiation(std::uint8_t option, std::span<const std::uint8_t
     const auto message = comport::parseServer(body);
     if (!message) {
         broken_ = true;
+        breaking_ = "the server sent a message the option does not have";
         return;
     }
     switch (message->code) {
@@ -435,6 +470,7 @@ void Session::takeAnswer(const comport::ServerMessage& message) {
 
 void Session::onViolation(telnet::Violation) {
     broken_ = true;
+    breaking_ = "the server broke the Telnet stream";
 }
 
 void Session::notifyLineState(std::uint8_t state) {

@@ -44,12 +44,16 @@ class Session final : private telnet::Sink {
 
     // Connects, negotiates the options and sets the notification masks, all within the connect
     // time; null when the server cannot be reached or does not speak the Com Port Control
-    // Option in time.
+    // Option in time, and `why` then says why.
     static std::unique_ptr<Session> open(const std::string& host, std::uint16_t port, Clock& clock,
-                                         Timing timing);
+                                         Timing timing, std::string& why);
     Session(std::unique_ptr<Connection> connection, Clock& clock, Timing timing);
 
     bool alive() const { return connection_ != nullptr; }
+    // Why the session is over ("the server closed the connection"); empty while it is alive.
+    const std::string& endedBecause() const { return ended_; }
+    // Why the last exchange failed ("no answer in 1000 ms").
+    const std::string& failure() const { return failure_; }
 
     // One message of the option and, once it has come, the server's answer to it.
     struct Request {
@@ -104,6 +108,7 @@ class Session final : private telnet::Sink {
     // Takes in what the server has sent so far, without waiting and without sending.
     void takeIn();
     Outcome exchangeBefore(std::span<Request> batch, bool tolerant, Millis deadline);
+    Outcome fail(std::string why);
     void takeAnswer(const comport::ServerMessage& message);
     // Appends a message that the server answers, and counts it.
     void ask(std::vector<std::uint8_t>& into, std::uint8_t code, std::uint32_t value);
@@ -130,7 +135,8 @@ class Session final : private telnet::Sink {
     // no fence can be put up (the session is then over).
     bool raiseFence(std::span<const Request> lost, std::optional<std::uint8_t> wrongCode);
     bool awaitFence(Millis deadline);
-    void end();
+    // Ends the session for good; `why` stays its reason.
+    void end(const std::string& why);
 
     std::unique_ptr<Connection> connection_;
     Clock& clock_;
@@ -139,6 +145,9 @@ class Session final : private telnet::Sink {
     std::vector<std::uint8_t> replies_;
     std::vector<std::uint8_t> outbox_;
     bool broken_ = false;
+    std::string breaking_; // what broke the stream, when a read answers kEnded
+    std::string ended_;
+    std::string failure_;
 
     struct Awaited {
         std::span<Request> batch;
