@@ -159,11 +159,11 @@ def unit_of(side):
     return None
 
 
-def show(v, unit):
+def show(v, unit, digits=3):
     if unit == "ns":
         for scale, name in ((1e9, "s"), (1e6, "ms"), (1e3, "µs")):
             if abs(v) >= scale:
-                return f"{v / scale:.3g} {name}"
+                return f"{v / scale:.{digits}g} {name}"
         return f"{v:.3g} ns"
     if unit == "KiB":
         return f"{v / 1024:.1f} MiB"
@@ -182,8 +182,8 @@ def evaluate(runs, row):
         figure, text = a - b, f"+{show(a - b, 'ns')}"
     elif how == "ratio":
         figure, text = (a / b if b else float("inf")), f"{a / b:.3g}" if b else "∞"
-    else:
-        figure, text = a, show(a, unit)
+    else:  # a figure against its own bound: one digit more, so a wait of 1.001 s shows
+        figure, text = a, show(a, unit, 4)
     met = None if goal is None else figure <= goal
     return dict(what=what, measured=show(a, unit), baseline=show(b, base_unit), figure=figure,
                 text=text, goal=goal, how=how, unit=unit, met=met)
@@ -240,8 +240,10 @@ def tables(runs, about, notes):
             if seconds is None:
                 out.append(f"| {goal} | {wanted} | | not measured | |")
                 continue
-            met = seconds <= 300
-            text = f"{seconds // 60} min {seconds % 60} s"
+            whole = about.get("script_seconds", seconds)
+            met = whole <= 300
+            text = (f"{whole // 60} min {whole % 60} s, of which the benchmarks "
+                    f"{seconds // 60} min {seconds % 60} s (the rest the build step)")
             out.append(f"| {goal} | {wanted} | {text} | {'met' if met else 'not met'} | "
                        f"{notes.get(goal, '')} |")
             continue

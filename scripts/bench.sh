@@ -9,6 +9,7 @@
 # QV_BENCH_NO_WRITE=1: print the tables instead of writing docs/performance.md.
 # The raw results (Google Benchmark JSON) and run.json stay in BUILD_DIR/results/.
 set -euo pipefail
+script_started=$(date +%s)
 top=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-"$top/build-bench"}
 "$top/scripts/install-deps.sh"
@@ -53,6 +54,7 @@ cat >"$results/run.json" <<JSON
   "pinned": "$cpus",
   "repetitions": $repetitions,
   "seconds": $seconds,
+  "script_seconds": $(($(date +%s) - script_started)),
   "load_start": "$load_start",
   "load_end": "$(load)",
   "compilers_start": ${compilers_start:-0},
