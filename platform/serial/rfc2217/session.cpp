@@ -270,6 +270,13 @@ bool Session::copyOfLastAnswer(const comport::ServerMessage& message) {
     return false;
 }
 
+std::size_t Session::takeData(std::span<std::uint8_t> into) {
+    const std::size_t n = std::min(into.size(), queue_.size());
+    std::copy_n(queue_.begin(), n, into.begin());
+    queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
+    return n;
+}
+
 bool Session::sendData(std::span<const std::uint8_t> data) {
     pump();
     if (!alive()) {

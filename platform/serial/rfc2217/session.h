@@ -22,6 +22,7 @@
 #include "serial/rfc2217/connection.h"
 #include "serial/rfc2217/telnet.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -88,6 +89,10 @@ class Session final : private telnet::Sink {
     std::uint16_t takeEvents();
     void addEvents(std::uint16_t events) { events_ |= events; }
     std::size_t queued() const { return queue_.size(); }
+    // Moves up to into.size() received data bytes out of the receive queue; how many.
+    std::size_t takeData(std::span<std::uint8_t> into);
+    // How many more stream bytes (data with its IACs doubled) the outbox takes now.
+    std::size_t outboxRoom() const { return kOutboxSize - std::min(kOutboxSize, outbox_.size()); }
     std::size_t unsent() const { return outbox_.size(); }
     bool suspendedByServer() const { return suspended_; }
     // The flow control the server answered the open's "no flow control" with: the option's
