@@ -121,6 +121,9 @@ void writeTable(std::ostream& out, const TrafficReport& report) {
         }
         out << "\n";
     }
+    if (!report.dataError.empty()) {
+        out << "The data path failed: " << report.dataError << "\n";
+    }
     if (report.interrupted) {
         out << "Cut short by a signal.\n";
     }
@@ -144,6 +147,12 @@ std::string toJson(const TrafficReport& report) {
         j << "null";
     } else {
         j << jsonString(report.failedStep);
+    }
+    j << ",\"data_error\":";
+    if (report.dataError.empty()) {
+        j << "null";
+    } else {
+        j << jsonString(report.dataError);
     }
     j << ",\"ends\":[";
     for (std::size_t i = 0; i < report.ends.size(); ++i) {

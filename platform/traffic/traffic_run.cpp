@@ -73,7 +73,7 @@ std::vector<std::uint8_t> reservedFor(const End& from, const End& to, Flow flow)
 } // namespace
 
 bool TrafficReport::carriedEverything() const {
-    if (openRc != 0 || !failedStep.empty() || interrupted) {
+    if (openRc != 0 || !failedStep.empty() || !dataError.empty() || interrupted) {
         return false;
     }
     const bool lossProvoked = slowReader && flow == Flow::kNone;
@@ -179,7 +179,11 @@ TrafficReport runTraffic(const TrafficSettings& settings) {
             e.lastRead = t;
             for (;;) {
                 ULONG got = 0;
-                if (DosRead(e.handle, buffer.data(), buffer.size(), &got) != 0 || got == 0) {
+                const APIRET rc = DosRead(e.handle, buffer.data(), buffer.size(), &got);
+                if (rc != 0 && report.dataError.empty()) {
+                    report.dataError = comName(e.com) + " DosRead rc=" + std::to_string(rc);
+                }
+                if (rc != 0 || got == 0) {
                     break;
                 }
                 moved = true;
@@ -206,6 +210,9 @@ TrafficReport runTraffic(const TrafficSettings& settings) {
             report.interrupted = true;
             break;
         }
+        if (!report.dataError.empty()) {
+            break; // the port has no data path, or it failed: nothing more to learn
+        }
         if (t - start >= settings.duration ||
             std::none_of(streams.begin(), streams.end(), sending)) {
             break;
@@ -225,8 +232,12 @@ TrafficReport runTraffic(const TrafficSettings& settings) {
                 chunk[i] = s.pattern->at(s.direction.sent + i);
             }
             ULONG written = 0;
-            if (DosWrite(s.from->handle, chunk.data(), static_cast<ULONG>(n), &written) == 0 &&
-                written > 0) {
+            const APIRET rc =
+                DosWrite(s.from->handle, chunk.data(), static_cast<ULONG>(n), &written);
+            if (rc != 0 && report.dataError.empty()) {
+                report.dataError = s.direction.from + " DosWrite rc=" + std::to_string(rc);
+            }
+            if (rc == 0 && written > 0) {
                 s.direction.sent += written;
                 moved = true;
             }
@@ -268,9 +279,10 @@ TrafficReport runTraffic(const TrafficSettings& settings) {
     auto lastMoved = now();
     for (;;) {
         const auto t = now();
-        const bool all = std::all_of(streams.begin(), streams.end(), [](const Stream& s) {
-            return s.checker->counts().received >= s.direction.sent;
-        });
+        const bool all = !report.dataError.empty() ||
+                         std::all_of(streams.begin(), streams.end(), [](const Stream& s) {
+                             return s.checker->counts().received >= s.direction.sent;
+                         });
         if (all || t - lastMoved >= quiet ||
             (settings.stopRequested && settings.stopRequested() && t - lastMoved >= pace * 50)) {
             break;

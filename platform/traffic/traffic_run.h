@@ -59,6 +59,7 @@ struct TrafficReport {
     std::string peerName;     // empty with a loopback plug
     std::uint32_t openRc = 0; // not 0: an end could not be opened
     std::string failedStep;   // a setting the run could not make, e.g. "COM1 43h rc=87"
+    std::string dataError;    // the data path failed: "COM2 DosWrite rc=22"
     Flow flow = Flow::kNone;
     bool slowReader = false;
     std::vector<EndReport> ends;
