@@ -239,6 +239,24 @@ def interrupted(tmp):
         check(first.returncode == 0, "the first probe of the remote port ran: exit %d" %
               first.returncode)
         check(not any(os.path.exists(path) for path in lock), "the remote lock is gone")
+        # Cut short by a signal, or with its standard error closed: the lock goes all the
+        # same, and the report is whole.
+        report = os.path.join(tmp, "remote.json")
+        for sig in (signal.SIGHUP, signal.SIGINT, signal.SIGTERM):
+            with open(report, "w") as f:
+                f.write("earlier\n")
+            first, held = held_in_the_middle(["--probe", uri, "--json", report])
+            first.send_signal(sig)
+            drained(first, held)
+            name = signal.Signals(sig).name
+            check(first.returncode == 128 + sig, "remote, %s: exit %d" % (name, first.returncode))
+            check(not any(os.path.exists(path) for path in lock), "remote, %s: the lock is gone" %
+                  name)
+            check(json_file(report)["interrupted"], "remote, %s: the report whole" % name)
+        r = subprocess.run("%s --probe %s 2>&1 >/dev/null | head -1" % (QUORVEL, uri), shell=True,
+                           capture_output=True, text=True, timeout=120)
+        check(not any(os.path.exists(path) for path in lock), "remote, closed stderr: the lock "
+              "is gone")
         r = probe(uri, uri)
         check("held by another probe" in r.stdout, "a lab of one remote port twice: the second "
               "keeps out")
