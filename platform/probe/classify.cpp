@@ -23,6 +23,13 @@ std::string rcText(const Answer& a) {
 
 } // namespace
 
+Verdict failureVerdict(const Answer& a) {
+    if (a.failed()) {
+        return Verdict::kFails;
+    }
+    return a.notThere() ? Verdict::kNotThere : Verdict::kRefused;
+}
+
 std::string describeFields(const std::vector<Field>& fields, const Snapshot& snap) {
     std::string text;
     for (Field f : fields) {
@@ -47,12 +54,12 @@ Judgement judge(const Trial& trial, const Answer& answer, const Snapshot& before
         }
         return {Verdict::kFails, detail};
     }
-    if (answer.rc != 0) {
+    if (answer.rc != serial::kOk) {
         if (!changed.empty()) {
             return {Verdict::kChangedThoughRefused,
                     rcText(answer) + "; changed: " + describeFields(changed, after)};
         }
-        return {answer.rc == 22 ? Verdict::kNotThere : Verdict::kRefused, rcText(answer)};
+        return {failureVerdict(answer), rcText(answer)};
     }
     // Accepted: every field asked for must read back as asked.
     std::vector<Field> unread;

@@ -21,6 +21,10 @@ struct Judgement {
 Judgement judge(const Trial& trial, const Answer& answer, const Snapshot& before,
                 const Snapshot& after);
 
+// A request that did not answer 0: 31 or a time-out fails, 22 is not there, any other code
+// refuses.
+Verdict failureVerdict(const Answer& answer);
+
 // "parity mark, stop bits 2": fields with their values in `snap`.
 std::string describeFields(const std::vector<Field>& fields, const Snapshot& snap);
 

@@ -80,13 +80,6 @@ std::string shownAnswer(std::uint8_t query, const std::vector<std::uint8_t>& dat
     }
 }
 
-Verdict verdictOfFailure(const Answer& a) {
-    if (a.failed()) {
-        return Verdict::kFails;
-    }
-    return a.rc == 22 ? Verdict::kNotThere : Verdict::kRefused;
-}
-
 // What the port's driver cannot know of the port behind it (its registration row): settings
 // whose original value it never read, so that putting "the original" back proves nothing.
 std::vector<std::string> unknowableOriginals(const std::string& device) {
@@ -254,7 +247,7 @@ class Run {
                     takeAnswer(original_, query, a.data);
                 }
             } else {
-                row.verdict = verdictOfFailure(a);
+                row.verdict = failureVerdict(a);
                 row.detail = a.timedOut ? "no answer in time" : "rc " + std::to_string(a.rc);
             }
             report_.rows.push_back(std::move(row));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "qpm/pmtypes.h"
+#include "serial/port.h"
 
 #include <chrono>
 #include <cstdint>
@@ -21,9 +22,11 @@ struct Answer {
     std::chrono::nanoseconds took{};
     bool timedOut = false; // took longer than the time limit of one request
 
-    bool ok() const { return rc == 0 && !timedOut; }
+    bool ok() const { return rc == serial::kOk && !timedOut; }
     // 31 or a time-out: the device failed, which is no answer about the function.
-    bool failed() const { return rc == 31 || timedOut; }
+    bool failed() const { return rc == serial::kDeviceFailure || timedOut; }
+    // 22: the function does not exist on this port.
+    bool notThere() const { return rc == serial::kBadCommand && !timedOut; }
 };
 
 class Requester {

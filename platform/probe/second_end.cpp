@@ -1,5 +1,6 @@
 #include "probe/second_end.h"
 
+#include "probe/classify.h"
 #include "probe/trials.h"
 #include "serial/packets.h"
 
@@ -19,15 +20,6 @@ constexpr auto kBreakLength = 50ms; // longer than a character at 300 bit/s
 // How long a held byte is watched for at the far end before 48h lets it go: several
 // characters' time at 300 bit/s.
 constexpr int kHoldLooks = 50;
-constexpr std::uint32_t kNotThereRc = 22; // the function does not exist on that port
-
-// A request that did not answer 0: 31 or a time-out fails, 22 is not there, any other refuses.
-Verdict verdictOf(const Answer& a) {
-    if (a.failed()) {
-        return Verdict::kFails;
-    }
-    return a.rc == kNotThereRc ? Verdict::kNotThere : Verdict::kRefused;
-}
 
 double ms(const Answer& a) {
     return std::chrono::duration<double, std::milli>(a.took).count();
@@ -55,7 +47,7 @@ class Check {
     std::optional<std::uint8_t> modemInput() {
         const Answer a = far_.call(0x67, {}, ModemInput::kSize);
         if (!a.ok()) {
-            farLinesMissing_ = !a.failed() && a.rc == kNotThereRc;
+            farLinesMissing_ = a.notThere();
             return std::nullopt;
         }
         return a.data[0];
@@ -64,7 +56,7 @@ class Check {
     // The far end's receive queue count, or nothing; `absent` says whether it has none (22).
     std::optional<std::uint16_t> farQueued(bool& absent) {
         const Answer a = far_.call(0x68, {}, RxQueue::kSize);
-        absent = !a.ok() && !a.failed() && a.rc == kNotThereRc;
+        absent = a.notThere();
         if (!a.ok()) {
             return std::nullopt;
         }
@@ -130,7 +122,7 @@ class Check {
             if (!a.ok()) {
                 for (const auto& [mask, name, primary] : inputs) {
                     rows_.push_back({0x46, std::string(signalName) + " to " + name, "on, off",
-                                     verdictOf(a), "46h rc " + std::to_string(a.rc), took});
+                                     failureVerdict(a), "46h rc " + std::to_string(a.rc), took});
                 }
                 return;
             }
@@ -178,7 +170,7 @@ class Check {
         const Answer a = near_.call(0x44, parm, 0);
         Row row{0x44, "byte sent arrives", "55h", Verdict::kHonoured, {}, ms(a)};
         if (!a.ok()) {
-            row.verdict = verdictOf(a);
+            row.verdict = failureVerdict(a);
             row.detail = "44h rc " + std::to_string(a.rc);
             rows_.push_back(std::move(row));
             return;
@@ -220,7 +212,7 @@ class Check {
         const Answer held = near_.call(0x47, {}, 0);
         Row row{0x47, kName, "5Ah", Verdict::kHonoured, {}, ms(held)};
         if (!held.ok()) {
-            row.verdict = verdictOf(held);
+            row.verdict = failureVerdict(held);
             row.detail = "47h rc " + std::to_string(held.rc);
             rows_.push_back(std::move(row));
             return;
@@ -237,7 +229,7 @@ class Check {
         const bool early = sent.ok() && arrives(queued, kHoldLooks);
         const Answer released = near_.call(0x48, {}, 0);
         if (!sent.ok() || !released.ok()) {
-            row.verdict = verdictOf(sent.ok() ? released : sent);
+            row.verdict = failureVerdict(sent.ok() ? released : sent);
             row.detail = (sent.ok() ? "48h rc " + std::to_string(released.rc)
                                     : "44h rc " + std::to_string(sent.rc));
             rows_.push_back(std::move(row));
@@ -260,7 +252,7 @@ class Check {
         const Answer on = near_.call(0x4B, {}, ComError::kSize);
         Row row{0x4B, "break seen at the far end", "on, off", Verdict::kHonoured, {}, ms(on)};
         if (!on.ok()) {
-            row.verdict = verdictOf(on);
+            row.verdict = failureVerdict(on);
             row.detail = "4Bh rc " + std::to_string(on.rc);
             rows_.push_back(std::move(row));
             return;
