@@ -7,11 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace qpm::probe {
@@ -71,32 +73,56 @@ class OwnWriteSignals {
 };
 
 // Writes all of `text`; a descriptor that takes nothing for kStallMs is given up. Answers the
-// errno of the failure, or 0.
+// errno of the failure, or 0. Each write waits for room first and is at most what a pipe takes
+// at once, so that a descriptor shared with others, which stays blocking, cannot hang either.
 int writeAll(int fd, const std::string& text) {
+    constexpr std::size_t kChunk = 4096;
     std::size_t done = 0;
     while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        pollfd p{fd, POLLOUT, 0};
+        const int ready = ::poll(&p, 1, kStallMs);
+        if (ready == 0) {
+            return ETIMEDOUT;
+        }
+        if (ready < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        const ssize_t n = ::write(fd, text.data() + done, std::min(kChunk, text.size() - done));
         if (n > 0) {
             done += static_cast<std::size_t>(n);
-            continue;
+        } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
+            return errno;
+        } else if (n == 0) {
+            return EIO;
         }
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0 && errno == EAGAIN) {
-            pollfd p{fd, POLLOUT, 0};
-            const int ready = ::poll(&p, 1, kStallMs);
-            if (ready == 0) {
-                return ETIMEDOUT;
-            }
-            if (ready < 0 && errno != EINTR) {
-                return errno;
-            }
-            continue;
-        }
-        return n < 0 ? errno : EIO;
     }
     return 0;
+}
+
+// The descriptor a name of this process's own ("/dev/stdout", "/dev/fd/3", "/proc/self/fd/3")
+// stands for, or -1. Written through that descriptor, the report goes where its other writer
+// has got to (after the table on standard output), not over it from the start.
+int ownDescriptor(const std::string& name) {
+    if (name == "/dev/stdin") {
+        return 0;
+    }
+    if (name == "/dev/stdout") {
+        return 1;
+    }
+    if (name == "/dev/stderr") {
+        return 2;
+    }
+    for (const std::string_view prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+        if (name.starts_with(prefix) && name.size() > prefix.size() &&
+            name.size() - prefix.size() <= 9 &&
+            name.find_first_not_of("0123456789", prefix.size()) == std::string::npos) {
+            return std::atoi(name.c_str() + prefix.size());
+        }
+    }
+    return -1;
 }
 
 } // namespace
@@ -122,6 +148,17 @@ ReportFile& ReportFile::operator=(ReportFile&& other) noexcept {
 }
 
 std::optional<std::string> ReportFile::open(const std::string& name) {
+    if (const int own = ownDescriptor(name); own >= 0) {
+        struct stat st {};
+        if (::fstat(own, &st) != 0) {
+            return cannotWrite(errno);
+        }
+        if (S_ISDIR(st.st_mode)) {
+            return cannotWrite(EISDIR);
+        }
+        fd_ = ::fcntl(own, F_DUPFD_CLOEXEC, 0);
+        return fd_ < 0 ? std::optional(cannotWrite(errno)) : std::nullopt;
+    }
     struct stat st {};
     if (::stat(name.c_str(), &st) != 0) {
         if (errno != ENOENT) {

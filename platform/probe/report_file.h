@@ -7,6 +7,8 @@
 // - a FIFO or a device is written into directly, as `--json /dev/stdout` or a pipe's reader
 //   expect; a FIFO is opened at once without blocking (one that no process reads is refused),
 //   and kept open until the report is in it, so its reader does not see an end before it;
+// - a descriptor of this process named as a file (/dev/stdout, /dev/fd/N) is written through,
+//   where its other writer has got to;
 // - a directory or a socket is refused.
 #pragma once
 

@@ -150,6 +150,19 @@ TEST_F(ReportFileTest, AFifoIsWrittenIntoWhenRead_AndRefusedAtOnceWhenNot) {
     ::close(reader);
 }
 
+TEST_F(ReportFileTest, ADescriptorOfThisProcessIsWrittenWhereItsWriterHasGot) {
+    // As --json /dev/stdout with standard output a file: after the table, not over it.
+    const fs::path out = dir_ / "out.txt";
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "table\n", 6), 6);
+    ReportFile file;
+    ASSERT_EQ(file.open("/dev/fd/" + std::to_string(fd)), std::nullopt);
+    ASSERT_EQ(file.write("{}\n"), std::nullopt);
+    ::close(fd);
+    EXPECT_EQ(read(out), "table\n{}\n");
+}
+
 struct Refused {
     const char* name;
     const char* why;
