@@ -84,6 +84,9 @@ FIGURES = [
     ("probe of 64 ptys behind ser2net vs 1, in parallel", time_of("BM_ProbeLab/64/iterations:3/manual_time"), time_of("BM_ProbeLab/1/iterations:3/manual_time"), "ratio", 2.0),
     ("peak memory: script front end vs bare Qt window", counter("BM_PeakMemory/0/iterations:1", "peak_kib"), counter("BM_PeakMemory/2/iterations:1", "peak_kib"), "ratio", None),
     ("peak memory: Qt front end vs bare Qt window", counter("BM_PeakMemory/1/iterations:1", "peak_kib"), counter("BM_PeakMemory/2/iterations:1", "peak_kib"), "ratio", None),
+    ("traffic on timed simulated ports, 57600 bit/s both ways: throughput vs the line's ceiling", counter("BM_TrafficTimedSim57600/iterations:1/real_time", "of_ceiling"), fixed(1.0), "ratio", None),
+    ("traffic on timed simulated ports, 57600 bit/s both ways: share of one core", counter("BM_TrafficTimedSim57600/iterations:1/real_time", "cpu_share"), fixed(1.0), "ratio", 0.05),
+    ("traffic on a pty pair vs a bare write/read loop on the same cable, bytes per second", counter("BM_TrafficPtyPair/iterations:1/real_time", "bytes_per_second"), counter("BM_BarePtyPairLoop/iterations:1/real_time", "bytes_per_second"), "ratio", None),
 ]
 
 # Round trips per driver call, each function code against each server, beside one.
