@@ -58,7 +58,7 @@ endforeach()
 # quorvel(1): its synopsis, options, port URIs and default port map are --help's own text. Its
 # FILES and EXAMPLES name the folders this build installs into: under the prefix it was
 # configured with (/usr/local by default), or under /usr for the Debian package (QvPackage.cmake).
-foreach(kind DATADIR DOCDIR)
+foreach(kind DATADIR DOCDIR LIBEXECDIR)
   set(folder ${CMAKE_INSTALL_${kind}})
   if(QV_DEBIAN_PACKAGE)
     set(folder /usr/${folder})
@@ -74,7 +74,7 @@ add_custom_command(
   COMMAND Python3::Interpreter ${qv_packaging}/make-manpage.py --quorvel $<TARGET_FILE:quorvel>
           --template ${qv_packaging}/quorvel.1.in
           --metainfo ${qv_packaging}/${QV_APP_ID}.metainfo.xml --datadir ${qv_page_DATADIR}
-          --docdir ${qv_page_DOCDIR} -o ${qv_manpage}
+          --docdir ${qv_page_DOCDIR} --libexecdir ${qv_page_LIBEXECDIR} -o ${qv_manpage}
   DEPENDS quorvel ${qv_packaging}/make-manpage.py ${qv_packaging}/quorvel.1.in
           ${qv_packaging}/${QV_APP_ID}.metainfo.xml
   COMMENT "Writing the manual page quorvel(1) from quorvel --help"

@@ -10,11 +10,12 @@ what --help has no room for and marks where the generated parts go:
   @HELP_BLOCK Heading@   the block headed "Heading:" (the build fails when --help has none)
   @HELP_OTHER_BLOCKS@    every headed block the template does not name, each as a section
   @VERSION@, @DATE@      the version --version prints, the date of the newest release
-  @DATADIR@, @DOCDIR@    where the install puts shared data and the documents (--datadir,
-                         --docdir), so FILES and EXAMPLES name the files that are there
+  @DATADIR@, @DOCDIR@    where the install puts shared data, the documents and the window
+  @LIBEXECDIR@           program (--datadir, --docdir, --libexecdir), so FILES and EXAMPLES
+                         name the files that are there
 
 usage: make-manpage.py --quorvel EXE --template quorvel.1.in --metainfo FILE
-                      --datadir DIR --docdir DIR -o quorvel.1
+                      --datadir DIR --docdir DIR --libexecdir DIR -o quorvel.1
 """
 
 import argparse
@@ -147,10 +148,10 @@ def newest_release(metainfo):
 
 
 def make_page(template, help_text, version, date, dirs=None):
-    """The page; `dirs` maps DATADIR and DOCDIR to the install's folders for @DATADIR@ and
-    @DOCDIR@ (a template that names one without its folder fails)."""
+    """The page; `dirs` maps DATADIR, DOCDIR and LIBEXECDIR to the install's folders for
+    @DATADIR@, @DOCDIR@ and @LIBEXECDIR@ (a template that names one without its folder fails)."""
     dirs = dirs or {}
-    unfilled = sorted(set(re.findall(r"@(DATADIR|DOCDIR)@", template)) - set(dirs))
+    unfilled = sorted(set(re.findall(r"@(DATADIR|DOCDIR|LIBEXECDIR)@", template)) - set(dirs))
     if unfilled:
         raise HelpError(f"the template names @{unfilled[0]}@, but no folder was given for it")
     synopsis, blocks = parse_help(help_text)
@@ -193,6 +194,7 @@ def main():
     parser.add_argument("--metainfo", required=True)
     parser.add_argument("--datadir", required=True, help="e.g. /usr/local/share")
     parser.add_argument("--docdir", required=True, help="e.g. /usr/local/share/doc/quorvel")
+    parser.add_argument("--libexecdir", required=True, help="e.g. /usr/local/libexec")
     parser.add_argument("-o", "--output", required=True)
     args = parser.parse_args()
     try:
@@ -203,7 +205,8 @@ def main():
                             f"but quorvel --version says {version}")
         with open(args.template, encoding="utf-8") as template:
             page = make_page(template.read(), run(args.quorvel, "--help"), version, date,
-                             {"DATADIR": args.datadir, "DOCDIR": args.docdir})
+                             {"DATADIR": args.datadir, "DOCDIR": args.docdir,
+                              "LIBEXECDIR": args.libexecdir})
     except (HelpError, OSError, subprocess.SubprocessError, ElementTree.ParseError) as error:
         print(f"make-manpage: {error}", file=sys.stderr)
         return 1

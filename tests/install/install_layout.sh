@@ -78,7 +78,7 @@ docdir=$configured/share/doc/quorvel
 grep -qF -- "\\-\\-script $docdir/examples/tour.script" <<<"$page" ||
   complain "the manual page's examples do not run $docdir/examples/tour.script"
 while read -r named; do
-  [[ $with_qt == 1 || ! $named =~ /(applications|icons|metainfo)/ ]] || continue
+  [[ $with_qt == 1 || ! $named =~ /(applications|icons|metainfo)/|/quorvel-qt$ ]] || continue
   if [[ $named != "$configured"/* ]]; then
     complain "the manual page names $named, outside the prefix $configured"
   elif ! compgen -G "$prefix/${named#"$configured"/}" >/dev/null; then
