@@ -82,10 +82,48 @@ TEST_F(FakeSysfs, ATerminalWithNoDeviceBehindItHasNoDriver) {
     EXPECT_TRUE(names.bus.empty());
 }
 
+// /proc/tty/drivers as fs/proc/proc_tty.c writes it, with the line for the test's own device
+// number among others of the same major.
+TEST_F(FakeSysfs, ATerminalWithNoDeviceIsKnownByItsTtyDriver) {
+    fs::create_directories(node_);
+    struct stat st {};
+    ASSERT_EQ(::fstat(slave_, &st), 0);
+    const unsigned maj = major(st.st_rdev);
+    const unsigned min = minor(st.st_rdev);
+    fs::create_directories(root_ / "proc/tty");
+    std::ofstream(root_ / "proc/tty/drivers")
+        << "/dev/tty             /dev/tty        5       0 system:/dev/tty\n"
+        << "other                /dev/ttyX     " << maj << " " << min + 1 << "-" << min + 9
+        << " serial\n"
+        << "ttyprintk            /dev/ttyprintk " << maj << " " << min << " console\n"
+        << "g_serial             /dev/ttyGS    " << maj << " 0-" << min << " serial\n";
+    const auto names = identifyDevice(slave_, root_.string(), (root_ / "proc").string());
+    EXPECT_TRUE(names.driver.empty());
+    EXPECT_EQ(names.ttyDriver, "ttyprintk"); // the first line whose numbers hold the device
+    EXPECT_FALSE(names.serialCore);
+}
+
+TEST_F(FakeSysfs, AUartNodeOfTheSerialCoreHasItsClock) {
+    fs::create_directories(node_);
+    std::ofstream(node_ / "uartclk") << "1843200\n";
+    const auto names = identifyDevice(slave_, root_.string(), (root_ / "proc").string());
+    EXPECT_TRUE(names.serialCore);
+    EXPECT_TRUE(names.ttyDriver.empty()); // no /proc/tty/drivers there
+}
+
 TEST(TtyDeviceIdentity, ThisMachinesPseudoTerminalHasNoDriverAndAFileIsNoTerminal) {
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);
-    EXPECT_TRUE(identifyDevice(master).driver.empty());
+    const auto names = identifyDevice(master);
+    EXPECT_TRUE(names.driver.empty());
+    EXPECT_EQ(names.ttyDriver, "ptmx"); // posix_openpt opens the multiplexer
+    EXPECT_FALSE(names.serialCore);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    EXPECT_EQ(identifyDevice(slave).ttyDriver, "pts");
+    ::close(slave);
     ::close(master);
     const int file = ::open("/proc/self/status", O_RDONLY);
     ASSERT_GE(file, 0);

@@ -131,6 +131,9 @@ TEST(TtyDeviceRates, BoundsAreRatesTheDeviceMakes) {
              Bounds{kPl2303, 45, 65535},
              Bounds{kCh341, 46, 65535},
              Bounds{RateModel{}, 1, 65535},
+             // A terminal with no rate of its own makes the one it has, and nothing else.
+             Bounds{RateModel{RateMaker::Fixed, 0, 9600}, 9600, 9600},
+             Bounds{RateModel{RateMaker::Fixed, 0, 38400}, 38400, 38400},
          }) {
         SCOPED_TRACE(static_cast<int>(b.model.maker));
         const auto bounds = madeBounds(b.model, 1, 65535);
@@ -142,9 +145,20 @@ TEST(TtyDeviceRates, BoundsAreRatesTheDeviceMakes) {
 }
 
 TEST(TtyDeviceRates, NoRateInTheRangeGivesNoBounds) {
-    const auto bounds = madeBounds(kFtdiSio, 301, 599);
-    EXPECT_EQ(bounds.lowest, 0u);
-    EXPECT_EQ(bounds.highest, 0u);
+    for (const RateModel& model : {kFtdiSio, RateModel{RateMaker::Fixed, 0, 115200}}) {
+        const auto bounds = madeBounds(model, 301, 599);
+        EXPECT_EQ(bounds.lowest, 0u);
+        EXPECT_EQ(bounds.highest, 0u);
+    }
+    EXPECT_EQ(madeBounds(RateModel{RateMaker::Fixed, 0, 115200}, 1, 65535).highest, 0u);
+}
+
+TEST(TtyDeviceRates, ATerminalWithNoRateOfItsOwnMakesOnlyTheOneItHas) {
+    const RateModel fixed{RateMaker::Fixed, 0, 9600};
+    EXPECT_TRUE(makesRate(fixed, 9600));
+    for (const std::uint32_t other : {9599u, 9601u, 19200u, 1u}) {
+        EXPECT_FALSE(makesRate(fixed, other)) << other;
+    }
 }
 
 } // namespace

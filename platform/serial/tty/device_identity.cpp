@@ -6,6 +6,7 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <system_error>
 
 namespace qpm::serial::tty {
@@ -43,20 +44,52 @@ std::uint16_t releaseAbove(const fs::path& device) {
     return 0;
 }
 
+// The tty driver that serves device number MAJOR:MINOR, from the lines of /proc/tty/drivers:
+// "driver_name  /dev/NAME  MAJOR  MINOR[-LAST]  type" (fs/proc/proc_tty.c).
+std::string ttyDriverOf(const fs::path& table, unsigned major, unsigned minor) {
+    std::ifstream in(table);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string driverName, node, range;
+        unsigned lineMajor = 0;
+        if (!(fields >> driverName >> node >> lineMajor >> range) || lineMajor != major ||
+            !node.starts_with("/dev/")) {
+            continue;
+        }
+        unsigned first = 0;
+        const char* const end = range.data() + range.size();
+        auto result = std::from_chars(range.data(), end, first);
+        unsigned last = first;
+        if (result.ec == std::errc{} && result.ptr != end && *result.ptr == '-') {
+            result = std::from_chars(result.ptr + 1, end, last);
+        }
+        if (result.ec == std::errc{} && result.ptr == end && minor >= first && minor <= last) {
+            return node.substr(5);
+        }
+    }
+    return {};
+}
+
 } // namespace
 
-DeviceNames identifyDevice(int fd, const std::string& sysfs) {
+DeviceNames identifyDevice(int fd, const std::string& sysfs, const std::string& procfs) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
         return {};
     }
-    const fs::path device =
+    const fs::path node =
         fs::path(sysfs) / "dev/char" /
-        (std::to_string(major(st.st_rdev)) + ":" + std::to_string(minor(st.st_rdev))) / "device";
+        (std::to_string(major(st.st_rdev)) + ":" + std::to_string(minor(st.st_rdev)));
     DeviceNames names;
+    names.ttyDriver =
+        ttyDriverOf(fs::path(procfs) / "tty/drivers", major(st.st_rdev), minor(st.st_rdev));
+    std::error_code ec;
+    names.serialCore = fs::exists(node / "uartclk", ec);
+    const fs::path device = node / "device";
     names.driver = linkName(device / "driver");
     if (names.driver.empty()) {
-        return {};
+        return names;
     }
     names.bus = linkName(device / "subsystem");
     if (names.bus == "usb-serial") {

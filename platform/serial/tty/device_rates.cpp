@@ -186,6 +186,8 @@ double madeRate(const RateModel& model, std::uint32_t rate) {
         return pl2303Rate(rate);
     case RateMaker::Ch341:
         return ch341Rate(rate);
+    case RateMaker::Fixed:
+        return rate == model.fixedRate ? rate : 0;
     case RateMaker::Any:
         break;
     }
@@ -200,6 +202,12 @@ bool makesRate(const RateModel& model, std::uint32_t rate) {
 RateBounds madeBounds(const RateModel& model, std::uint32_t from, std::uint32_t to) {
     from = std::max<std::uint32_t>(from, 1);
     RateBounds bounds;
+    if (model.maker == RateMaker::Fixed) {
+        if (model.fixedRate >= from && model.fixedRate <= to) {
+            bounds = {model.fixedRate, model.fixedRate};
+        }
+        return bounds;
+    }
     for (std::uint32_t rate = from; rate <= to && rate != 0; ++rate) {
         if (makesRate(model, rate)) {
             bounds.lowest = rate;

@@ -21,11 +21,16 @@ enum class RateMaker : std::uint8_t {
     Cp210x,  // CP210x: the rates of Silicon Labs' table (AN205), 300 up
     Pl2303,  // PL2303 (HX): the chip's own rates exactly, others by mantissa and exponent
     Ch341,   // CH340/CH341: 48 MHz over a prescaler and an 8-bit divisor, 46 up
+    // A terminal with no bit rate of its own (a console, the USB gadget's tty, the generic USB
+    // serial driver): the kernel puts back any rate it is asked for, so only the current one is
+    // made.
+    Fixed,
 };
 
 struct RateModel {
     RateMaker maker = RateMaker::Any;
-    std::uint32_t baudBase = 0; // Uart: the rate divisor 1 gives; 0 while the port does not say
+    std::uint32_t baudBase = 0;  // Uart: the rate divisor 1 gives; 0 while the port does not say
+    std::uint32_t fixedRate = 0; // Fixed: the rate the terminal has
 };
 
 // The rate the device runs when it is asked for RATE; 0 where it makes none for that request

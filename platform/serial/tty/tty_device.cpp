@@ -86,7 +86,8 @@ class TtyDevice final : public Device {
         int lines = 0;
         session.lineHardware = ::ioctl(session.fd.get(), TIOCMGET, &lines) == 0;
         const DeviceNames names = identifyDevice(session.fd.get());
-        session.limits = limitsOf({names.driver, names.bus, names.release});
+        session.limits =
+            limitsOf({names.driver, names.bus, names.release, names.ttyDriver, names.serialCore});
         Counters counters;
         if (readCounters(session.fd.get(), counters) == 0) {
             session.countersKnown = true;
