@@ -84,36 +84,7 @@ std::string sttyReport(const std::string& path) {
 void PtyDriverTest::SetUp() {
     pty_ = std::make_unique<PtyPair>();
     ASSERT_FALSE(pty_->path().empty());
-    device_ = makeDevice(pty_->path());
-    OpenResult opened = device_->open();
-    ASSERT_EQ(opened.rc, kOk);
-    port_ = std::move(opened.port);
-}
-
-void PtyDriverTest::TearDown() {
-    if (port_) {
-        EXPECT_EQ(port_->close(), kOk);
-    }
-}
-
-std::uint32_t PtyDriverTest::set(std::uint8_t function, const Bytes& parm) {
-    return port_->ioctl(function, parm, {});
-}
-
-Bytes PtyDriverTest::query(std::uint8_t function, std::size_t length, std::uint32_t expectRc) {
-    Bytes data(length, 0xA5);
-    EXPECT_EQ(port_->ioctl(function, {}, data), expectRc) << "function " << int{function};
-    return data;
-}
-
-DcbInfo PtyDriverTest::dcb() {
-    return *decode<DcbInfo>(query(fn::kGetDcbInfo, DcbInfo::kStorageSize));
-}
-
-std::uint32_t PtyDriverTest::setDcb(const DcbInfo& d) {
-    Bytes parm(DcbInfo::kStorageSize, 0);
-    encode(d, parm);
-    return set(fn::kSetDcbInfo, parm);
+    openOn(makeDevice(pty_->path()));
 }
 
 } // namespace qpm::serial::tty::testing

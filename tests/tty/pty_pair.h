@@ -5,6 +5,7 @@
 
 #include "serial/packets.h"
 #include "serial/port.h"
+#include "tty/driver_session.h"
 
 #include <gtest/gtest.h>
 #include <termios.h>
@@ -15,8 +16,6 @@
 #include <vector>
 
 namespace qpm::serial::tty::testing {
-
-using Bytes = std::vector<std::uint8_t>;
 
 class PtyPair {
   public:
@@ -53,19 +52,11 @@ std::string sttyReport(const std::string& path);
 std::uint32_t kernelRate(int fd);
 
 // A driver session on a fresh pseudo-terminal.
-class PtyDriverTest : public ::testing::Test {
+class PtyDriverTest : public DriverSession {
   protected:
     void SetUp() override;
-    void TearDown() override;
-
-    std::uint32_t set(std::uint8_t function, const Bytes& parm);
-    Bytes query(std::uint8_t function, std::size_t length, std::uint32_t expectRc = kOk);
-    DcbInfo dcb();
-    std::uint32_t setDcb(const DcbInfo& d);
 
     std::unique_ptr<PtyPair> pty_;
-    std::unique_ptr<Device> device_;
-    std::unique_ptr<Port> port_;
 };
 
 } // namespace qpm::serial::tty::testing

@@ -4,6 +4,7 @@
 // QV_TTY_UART (default /dev/ttyS1).
 #include "contract/driver_contract.h"
 #include "serial/tty/tty.h"
+#include "tty/driver_session.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -25,7 +26,7 @@ using qpm::serial::decode;
 using qpm::serial::Device;
 using qpm::serial::OpenResult;
 namespace serial = qpm::serial;
-using Bytes = std::vector<std::uint8_t>;
+using qpm::serial::tty::testing::Bytes;
 
 std::string uartPath() {
     const char* path = std::getenv("QV_TTY_UART");
@@ -67,25 +68,16 @@ struct TtyOnUart {
     static constexpr bool kLineHardware = true;
 };
 
-class Uart : public ::testing::Test {
+class Uart : public qpm::serial::tty::testing::DriverSession {
   protected:
     void SetUp() override {
-        device_ = std::make_unique<LoopbackUart>();
-        OpenResult opened = device_->open();
-        ASSERT_EQ(opened.rc, serial::kOk);
-        port_ = std::move(opened.port);
-    }
-    std::uint32_t set(std::uint8_t function, const Bytes& parm) {
-        return port_->ioctl(function, parm, {});
-    }
-    Bytes query(std::uint8_t function, std::size_t length) {
-        Bytes data(length, 0xA5);
-        EXPECT_EQ(port_->ioctl(function, {}, data), serial::kOk) << int{function};
-        return data;
+        auto uart = std::make_unique<LoopbackUart>();
+        uart_ = uart.get();
+        openOn(std::move(uart));
     }
     termios observed() const {
         termios t{};
-        EXPECT_EQ(::tcgetattr(device_->holder(), &t), 0);
+        EXPECT_EQ(::tcgetattr(uart_->holder(), &t), 0);
         return t;
     }
     // The loopback brings every sent byte back: wait (bounded, ROUNDS of 50 ms) until it has
@@ -93,17 +85,16 @@ class Uart : public ::testing::Test {
     bool echoed(std::size_t count, int rounds = 200) const {
         for (int i = 0; i < rounds; ++i) {
             int n = 0;
-            if (::ioctl(device_->holder(), FIONREAD, &n) == 0 && n >= static_cast<int>(count)) {
+            if (::ioctl(uart_->holder(), FIONREAD, &n) == 0 && n >= static_cast<int>(count)) {
                 return true;
             }
-            pollfd pfd{device_->holder(), POLLIN, 0};
+            pollfd pfd{uart_->holder(), POLLIN, 0};
             ::poll(&pfd, 1, 50);
         }
         return false;
     }
 
-    std::unique_ptr<LoopbackUart> device_;
-    std::unique_ptr<serial::Port> port_;
+    LoopbackUart* uart_ = nullptr; // the fixture's device
 };
 
 TEST_F(Uart, TakesFramingNoPseudoTerminalCan) {
@@ -159,7 +150,7 @@ TEST_F(Uart, CountersFeedTheEventWordAndClearOnRead) {
     query(serial::fn::kGetComError, 2);
     ASSERT_EQ(set(serial::fn::kTransmitImmediate, {'Z'}), serial::kOk);
     ASSERT_TRUE(echoed(1));
-    ASSERT_EQ(::tcdrain(device_->holder()), 0);
+    ASSERT_EQ(::tcdrain(uart_->holder()), 0);
     const auto event = decode<serial::ComEvent>(query(serial::fn::kGetComEvent, 2))->usComEvent;
     EXPECT_EQ(event, serial::com_event::kCharReceived | serial::com_event::kLastCharSent);
     EXPECT_EQ(decode<serial::ComEvent>(query(serial::fn::kGetComEvent, 2))->usComEvent, 0);
@@ -171,7 +162,7 @@ TEST_F(Uart, CountersFeedTheEventWordAndClearOnRead) {
 TEST_F(Uart, TransmitterEmptiesAfterSending) {
     ASSERT_EQ(set(serial::fn::kTransmitImmediate, {'a'}), serial::kOk);
     ASSERT_TRUE(echoed(1));
-    ASSERT_EQ(::tcdrain(device_->holder()), 0);
+    ASSERT_EQ(::tcdrain(uart_->holder()), 0);
     EXPECT_EQ(query(serial::fn::kGetTransmitStatus, 1)[0] & serial::tx_status::kTxBusy, 0);
 }
 

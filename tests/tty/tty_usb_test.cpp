@@ -4,6 +4,7 @@
 // the last test, so the tests run in the order written.
 #include "serial/packets.h"
 #include "serial/tty/tty.h"
+#include "tty/driver_session.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -22,7 +23,7 @@ namespace {
 
 namespace serial = qpm::serial;
 using qpm::serial::decode;
-using Bytes = std::vector<std::uint8_t>;
+using qpm::serial::tty::testing::Bytes;
 using Clock = std::chrono::steady_clock;
 
 std::string usbPath() {
@@ -30,27 +31,9 @@ std::string usbPath() {
     return path != nullptr ? path : "/dev/ttyUSB0";
 }
 
-class UsbSerial : public ::testing::Test {
+class UsbSerial : public qpm::serial::tty::testing::DriverSession {
   protected:
-    void SetUp() override {
-        device_ = serial::tty::makeDevice(usbPath());
-        serial::OpenResult opened = device_->open();
-        ASSERT_EQ(opened.rc, serial::kOk);
-        port_ = std::move(opened.port);
-    }
-    void TearDown() override {
-        if (port_) {
-            EXPECT_EQ(port_->close(), serial::kOk);
-        }
-    }
-    std::uint32_t set(std::uint8_t function, const Bytes& parm) {
-        return port_->ioctl(function, parm, {});
-    }
-    Bytes query(std::uint8_t function, std::size_t length) {
-        Bytes data(length, 0xA5);
-        EXPECT_EQ(port_->ioctl(function, {}, data), serial::kOk) << int{function};
-        return data;
-    }
+    void SetUp() override { openOn(serial::tty::makeDevice(usbPath())); }
     std::uint16_t received() {
         return decode<serial::RxQueue>(query(serial::fn::kGetInQueue, 4))->cch;
     }
@@ -65,9 +48,6 @@ class UsbSerial : public ::testing::Test {
         }
         return false;
     }
-
-    std::unique_ptr<serial::Device> device_;
-    std::unique_ptr<serial::Port> port_;
 };
 
 // USB serial drivers have no stop of their own: the driver holds what 44h sends while 47h is
