@@ -8,7 +8,6 @@
 
 #include <asm/termbits.h>
 #include <benchmark/benchmark.h>
-#include <linux/serial.h>
 #include <sys/ioctl.h>
 
 #include <array>
@@ -86,8 +85,9 @@ void BM_TtyDriver(benchmark::State& state) {
 }
 
 // What the driver does for 41h, 42h and 61h on a pseudo-terminal, one system call for each of
-// its own: 41h reads the settings, asks for the UART's clock (none on a pseudo-terminal), writes
-// the new rate and reads it back; 42h reads the settings, writes and reads back; 61h reads.
+// its own: 41h reads the settings, writes the new rate and reads it back (the UART's clock, which
+// a pseudo-terminal does not have, was asked for once at the open); 42h reads the settings,
+// writes and reads back; 61h reads.
 void BM_RawSyscalls(benchmark::State& state) {
     qvbench::Pty pty;
     const int fd = ::open(pty.path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -103,8 +103,6 @@ void BM_RawSyscalls(benchmark::State& state) {
         ::ioctl(fd, TCGETS2, &t);
         switch (operation) {
         case 0: {
-            serial_struct serial{};
-            benchmark::DoNotOptimize(::ioctl(fd, TIOCGSERIAL, &serial));
             termios2 want = t;
             want.c_cflag = (want.c_cflag & ~CBAUD) | (odd ? B9600 : B19200);
             want.c_ispeed = want.c_ospeed = odd ? 9600 : 19200;
