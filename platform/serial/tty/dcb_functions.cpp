@@ -231,6 +231,10 @@ std::uint32_t TtyPort::handle(On<fn::kSetDcbInfo>, const DcbPacket& parm) {
     kept.writeTimeout = d.usWriteTimeout;
     kept.writeInfinite = (d.fbTimeout & timeout::kWriteInfinite) != 0;
     kept.readTimeout = d.usReadTimeout;
+    // VMIN and VTIME are the operator's now: the close leaves them as this block set them.
+    if (session_.putBack) {
+        session_.putBack->readModeSet();
+    }
     if (parm.filler) {
         kept.dcbFiller = *parm.filler;
     }

@@ -42,6 +42,11 @@ std::uint32_t TtyPort::handle(On<fn::kSetLineCtrl>, const LineSettings& parm) {
     if (parm.bStopBits != stop_bits::kOne) {
         want.cflag |= CSTOPB;
     }
+    // A terminal with no frame of its own takes only the one it has: the kernel would put back
+    // any other (after the driver had been told it).
+    if (settingsFixed(session_.limits) && want != before) {
+        return kInvalidParameter;
+    }
     // A pseudo-terminal keeps 8 data bits and no parity whatever it is told: the read-back
     // check refuses that.
     return applyTerm(session_, before, want);

@@ -20,9 +20,10 @@ bool encodable(std::uint32_t rate) {
            encodeRate(probe, rate);
 }
 
-// The rates a 16-bit packet carries that the device makes and this build can encode.
-RateBounds carriedBounds(const Session& session) {
-    const RateModel model = rateModel(session);
+// The rates a 16-bit packet carries that the device makes and this build can encode; CURRENT is
+// the rate the terminal has.
+RateBounds carriedBounds(const Session& session, std::uint32_t current) {
+    const RateModel model = rateModel(session, current);
     RateBounds bounds =
         madeBounds(model, lowestEncodableRate(), std::min(highestEncodableRate(), kPacketMax));
     // Without termios2 only standard rates exist: narrow to the nearest of them inside.
@@ -44,7 +45,8 @@ std::uint32_t applyRate(Session& session, std::uint32_t rate) {
         return rc;
     }
     TermState want = before;
-    if (!encodable(rate) || !makesRate(rateModel(session), rate) || !encodeRate(want, rate)) {
+    if (!encodable(rate) || !makesRate(rateModel(session, before.rate), rate) ||
+        !encodeRate(want, rate)) {
         return kInvalidParameter;
     }
     return applyTerm(session, before, want);
@@ -91,7 +93,7 @@ std::uint32_t TtyPort::handle(On<fn::kExtGetBitRate>, QryExBitRate& out) {
     if (const auto rc = currentRate(session_, rate); rc != kOk) {
         return rc;
     }
-    const RateBounds bounds = carriedBounds(session_);
+    const RateBounds bounds = carriedBounds(session_, rate);
     out.CurrentBitRate = rate;
     out.MinimumBitRate = static_cast<std::uint16_t>(bounds.lowest);
     out.MaxBitRate = static_cast<std::uint16_t>(bounds.highest);

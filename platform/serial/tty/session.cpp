@@ -84,17 +84,16 @@ std::uint32_t readCountersRc(Session& session, Counters& counters) {
     return err == EINVAL ? kBadCommand : requestFailureRc(err);
 }
 
-RateModel rateModel(const Session& session) {
-    RateModel model{session.limits.rates, 0};
-    if (model.maker == RateMaker::Uart &&
-        (readBaudBase(session.fd.get(), model.baudBase) != 0 || model.baudBase == 0)) {
+RateModel rateModel(const Session& session, std::uint32_t current) {
+    RateModel model{session.limits.rates, session.baudBase, current};
+    if (model.maker == RateMaker::Uart && model.baudBase == 0) {
         model = RateModel{}; // a port that does not say what its divisor divides
     }
     return model;
 }
 
 std::uint32_t sendPending(Session& session) {
-    if (session.outputHeld && !session.limits.stopsTransmitter) {
+    if (session.outputHeld) {
         return kOk; // the driver's own hold
     }
     std::array<std::uint8_t, 256> chunk{};

@@ -4,8 +4,10 @@
 #include "serial/packet_layouts.h"
 #include "serial/tty/chip_limits.h"
 #include "serial/tty/line_hardware.h"
+#include "serial/tty/put_back.h"
 #include "serial/tty/term_state.h"
 #include "serial/tty/unique_fd.h"
+#include "serial/tty/uucp_lock.h"
 
 #include <cstdint>
 #include <deque>
@@ -27,12 +29,17 @@ struct Kept {
 struct Session {
     UniqueFd fd;
     std::shared_ptr<Kept> kept;
-    bool lineHardware = false; // the port answers the modem-control ioctls (a UART, no pty)
+    UucpLock lock;                    // this process's lock file for the device, while open
+    std::unique_ptr<PutBack> putBack; // the terminal as found, for the close and the process end
+    // What the device is, learnt once at the open.
+    bool lineHardware = false;  // the port answers the modem-control ioctls (a UART, no pty)
+    ChipLimits limits;          // what the device behind the terminal makes (its driver's row)
+    std::uint32_t baudBase = 0; // a UART's rate for divisor 1 (TIOCGSERIAL); 0: not known
     bool breakOn = false;
-    ChipLimits limits;       // what the device behind the terminal makes (its kernel driver's row)
     bool outputHeld = false; // 47h holds the transmitter until 48h
-    // Bytes of 44h the device has not taken yet: while 47h holds a device that cannot stop its
-    // own transmitter, or while the device has no room. Sent in order as soon as it can.
+    // Bytes of 44h the device has not taken yet: while 47h holds the transmitter (on every
+    // device: most drivers send at once while the terminal is stopped), or while the device has
+    // no room. Sent in order as soon as it can.
     std::deque<std::uint8_t> pending;
     // The device control block as 73h last reported it: what the program's dialogs edit.
     std::optional<DcbInfo> lastDcbReported;
@@ -56,11 +63,12 @@ std::uint32_t changeModemLines(const Session& session, int raise, int drop);
 // that succeeds is where counting starts.
 std::uint32_t readCountersRc(Session& session, Counters& counters);
 
-// The rate arithmetic of the device, with its UART clock where it has one.
-RateModel rateModel(const Session& session);
+// The rate arithmetic of the device, with its UART clock where it has one, and CURRENT, the rate
+// the terminal has, which is all a terminal with no rate of its own makes.
+RateModel rateModel(const Session& session, std::uint32_t current);
 
-// Hands the device what of `pending` it takes now without waiting (nothing while the driver
-// itself holds the output); the return code of a failing write.
+// Hands the device what of `pending` it takes now without waiting (nothing while 47h holds the
+// output); the return code of a failing write.
 std::uint32_t sendPending(Session& session);
 
 // The read-timeout shape of termios: VMIN/VTIME for each read mode of the DCB.

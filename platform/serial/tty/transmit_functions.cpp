@@ -31,9 +31,10 @@ std::uint32_t switchBreak(Session& session, bool on, ComError& out) {
     return kOk;
 }
 
-// 47h and 48h: where the device stops its own transmitter (a UART, a pseudo-terminal) the
-// kernel's stop holds everything, data the kernel queued included; a USB serial adapter has no
-// stop, so there the driver holds what 44h sends until 48h.
+// 47h and 48h: the driver holds what 44h sends until 48h on every device, for most drivers send
+// at once while the terminal is stopped (cdc_acm, the USB serial drivers, the gadget's tty, the
+// consoles); where the kernel does stop the transmitter (the serial core, a pseudo-terminal,
+// the virtual console), its stop holds what the kernel already had to send as well.
 std::uint32_t flowAction(Session& session, int action, bool held) {
     if (session.limits.stopsTransmitter) {
         if (::tcflow(session.fd.get(), action) != 0) {
@@ -52,7 +53,9 @@ std::uint32_t flowAction(Session& session, int action, bool held) {
 // if it takes it now, and otherwise waits in the driver, ahead of nothing but earlier 44h
 // bytes, until the hold ends or the device has room.
 std::uint32_t TtyPort::handle(On<fn::kTransmitImmediate>, const TransmitImmediate& parm) {
-    if (TermState state; loadTerm(session_, state) != kOk) {
+    // While held nothing is written, so a vanished device shows only when asked; otherwise the
+    // write says so itself.
+    if (TermState state; session_.outputHeld && loadTerm(session_, state) != kOk) {
         return kDeviceFailure;
     }
     if (session_.pending.size() >= kPendingMost) {

@@ -7,7 +7,10 @@
 #include "serial/tty/device_identity.h"
 #include "serial/tty/errno_rc.h"
 #include "serial/tty/handlers.h"
+#include "serial/tty/put_back.h"
+#include "serial/tty/raw_mode.h"
 #include "serial/tty/session.h"
+#include "serial/tty/uucp_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -16,6 +19,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 namespace qpm::serial::tty {
 
@@ -26,28 +30,17 @@ constexpr std::uint16_t readTimeoutOf(std::uint8_t vtime) {
     return static_cast<std::uint16_t>(vtime * 10 - 1);
 }
 
-// The device is the driver's own: no line discipline between it and the requests. Echo would
-// send every received byte back; the modem lines must not hang the terminal up. The settings
-// the DCB maps (flow control, replacement, rate, framing) stay as the device had them.
-void makeRaw(TermState& t, const Kept& kept) {
-    t.lflag &= ~(ICANON | ECHO | ECHOE | ECHOK | ECHONL | ISIG | IEXTEN);
-    t.oflag &= ~OPOST;
-    t.iflag &= ~(ISTRIP | INLCR | IGNCR | ICRNL | IXANY | IUCLC | IMAXBEL);
-    t.cflag |= CREAD | CLOCAL;
-    const std::uint8_t vmin = t.cc[VMIN];
-    const std::uint8_t vtime = t.cc[VTIME];
-    // Keep a read mode that maps onto the DCB as it is; anything else becomes wait-for-something.
-    const bool mapped = vmin == 0 || (vmin == 255 && vtime > 0);
-    if (!mapped) {
-        encodeReadMode(t, timeout::kReadWaitForSomething, kept.readTimeout);
-    }
-}
-
 class TtyDevice final : public Device {
   public:
-    explicit TtyDevice(std::string path) : path_(std::move(path)) {}
+    TtyDevice(std::string path, std::vector<std::string> lockDirs)
+        : path_(std::move(path)), lockDirs_(std::move(lockDirs)) {}
 
     OpenResult open() override {
+        // Before the device is touched: opening a terminal raises its DTR and RTS.
+        UucpLock lock;
+        if (const std::string held = lock.take(path_, lockDirs_); !held.empty()) {
+            return {kDeviceInUse, nullptr};
+        }
         // An open can block in the device's driver however it is asked; one the operator gave
         // up meanwhile is not kept.
         UniqueFd fd(::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
@@ -69,36 +62,50 @@ class TtyDevice final : public Device {
         Session session;
         session.fd = std::move(fd);
         session.kept = kept_;
-        TermState term;
-        if (const int err = readTermState(session.fd.get(), term); err != 0) {
+        TermState found;
+        if (const int err = readTermState(session.fd.get(), found); err != 0) {
+            (void)::ioctl(session.fd.get(), TIOCNXCL);
             return {openFailureRc(err), nullptr};
         }
-        if (term.cc[VTIME] > 0 && (term.cc[VMIN] == 0 || term.cc[VMIN] == 255)) {
-            kept_->readTimeout = readTimeoutOf(term.cc[VTIME]);
+        if (found.cc[VTIME] > 0 && (found.cc[VMIN] == 0 || found.cc[VMIN] == 255)) {
+            kept_->readTimeout = readTimeoutOf(found.cc[VTIME]);
         }
-        TermState raw = term;
-        makeRaw(raw, *kept_);
-        if (raw != term) {
+        // Registered before the raw mode is written, so that a signal in between puts it back.
+        session.putBack = std::make_unique<PutBack>(session.fd.get(), found, lock.file());
+        if (const TermState raw = rawFrom(found, kept_->readTimeout); raw != found) {
             if (const int err = writeTermState(session.fd.get(), raw); err != 0) {
+                session.putBack.reset();
+                (void)::ioctl(session.fd.get(), TIOCNXCL);
                 return {openFailureRc(err), nullptr};
             }
         }
-        int lines = 0;
-        session.lineHardware = ::ioctl(session.fd.get(), TIOCMGET, &lines) == 0;
-        const DeviceNames names = identifyDevice(session.fd.get());
-        session.limits =
-            limitsOf({names.driver, names.bus, names.release, names.ttyDriver, names.serialCore});
-        Counters counters;
-        if (readCounters(session.fd.get(), counters) == 0) {
-            session.countersKnown = true;
-            session.errorBase = counters;
-            session.eventBase = counters;
-        }
+        learnDevice(session);
+        session.lock = std::move(lock);
         return {kOk, std::make_unique<TtyPort>(std::move(session))};
     }
 
   private:
+    // What the device is does not change while it is open: asked once, here.
+    static void learnDevice(Session& session) {
+        const int fd = session.fd.get();
+        int lines = 0;
+        session.lineHardware = ::ioctl(fd, TIOCMGET, &lines) == 0;
+        const DeviceNames names = identifyDevice(fd);
+        session.limits =
+            limitsOf({names.driver, names.bus, names.release, names.ttyDriver, names.serialCore});
+        if (session.limits.rates == RateMaker::Uart && readBaudBase(fd, session.baudBase) != 0) {
+            session.baudBase = 0;
+        }
+        Counters counters;
+        if (readCounters(fd, counters) == 0) {
+            session.countersKnown = true;
+            session.errorBase = counters;
+            session.eventBase = counters;
+        }
+    }
+
     std::string path_;
+    std::vector<std::string> lockDirs_;
     std::shared_ptr<Kept> kept_ = std::make_shared<Kept>();
 };
 
@@ -123,14 +130,22 @@ std::uint32_t TtyPort::ioctl(std::uint8_t function, std::span<const std::uint8_t
 
 std::uint32_t TtyPort::close() {
     if (session_.fd) {
+        // What the raw access changed goes back; a vanished device closes all the same.
+        (void)session_.putBack->putBackNow();
+        session_.putBack.reset();
         (void)::ioctl(session_.fd.get(), TIOCNXCL);
-        session_.fd.reset(); // a vanished device closes all the same
+        session_.fd.reset();
+        session_.lock.release();
     }
     return kOk;
 }
 
 std::unique_ptr<Device> makeDevice(const std::string& path) {
-    return std::make_unique<TtyDevice>(path);
+    return makeDevice(path, defaultLockDirs());
+}
+
+std::unique_ptr<Device> makeDevice(const std::string& path, std::vector<std::string> lockDirs) {
+    return std::make_unique<TtyDevice>(path, std::move(lockDirs));
 }
 
 } // namespace qpm::serial::tty
