@@ -166,18 +166,23 @@ TEST_F(Uart, TransmitterEmptiesAfterSending) {
     EXPECT_EQ(query(serial::fn::kGetTransmitStatus, 1)[0] & serial::tx_status::kTxBusy, 0);
 }
 
-// The 8250 stops its own transmitter: 47h holds the byte of 44h in the kernel, which takes it
-// at once even with the write timeout infinite; 48h lets it go round the loopback.
-TEST_F(Uart, TheUartsOwnStopHoldsTransmitImmediately) {
+// 47h holds the byte of 44h in the driver, on a UART too (the serial core's stop holds what the
+// kernel already had as well); 44h returns at once even with the write timeout infinite, and
+// 48h lets the byte go round the loopback.
+TEST_F(Uart, TheHoldHoldsTransmitImmediately) {
     Bytes dcb = query(serial::fn::kGetDcbInfo, 11);
     dcb[6] |= serial::timeout::kWriteInfinite;
     ASSERT_EQ(set(serial::fn::kSetDcbInfo, dcb), serial::kOk);
     ASSERT_EQ(set(serial::fn::kStopTransmit, {}), serial::kOk);
     ASSERT_EQ(set(serial::fn::kTransmitImmediate, {'H'}), serial::kOk);
-    EXPECT_EQ(query(serial::fn::kGetComStatus, 1)[0] & serial::com_status::kImmediateWaiting, 0);
+    EXPECT_NE(query(serial::fn::kGetComStatus, 1)[0] & serial::com_status::kImmediateWaiting, 0);
+    EXPECT_NE(query(serial::fn::kGetTransmitStatus, 1)[0] & serial::tx_status::kImmediateWaiting,
+              0);
+    EXPECT_EQ(decode<serial::RxQueue>(query(serial::fn::kGetOutQueue, 4))->cch, 1);
     EXPECT_FALSE(echoed(1, 10)) << "sent while held"; // half a second: 500 characters at 9600
     ASSERT_EQ(set(serial::fn::kStartTransmit, {}), serial::kOk);
     EXPECT_TRUE(echoed(1));
+    EXPECT_EQ(query(serial::fn::kGetComStatus, 1)[0] & serial::com_status::kImmediateWaiting, 0);
     dcb[6] &= static_cast<std::uint8_t>(~serial::timeout::kWriteInfinite);
     EXPECT_EQ(set(serial::fn::kSetDcbInfo, dcb), serial::kOk);
 }
