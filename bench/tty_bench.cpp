@@ -95,6 +95,17 @@ void BM_RawSyscalls(benchmark::State& state) {
         state.SkipWithError("cannot open the pseudo-terminal");
         return;
     }
+    // The terminal as the driver works on it: raw (the line discipline's work on a settings
+    // change depends on its modes), read mode wait-for-something with a second's timeout.
+    termios2 raw{};
+    ::ioctl(fd, TCGETS2, &raw);
+    raw.c_lflag &= ~(ICANON | ECHO | ECHOE | ECHOK | ECHONL | ISIG | IEXTEN);
+    raw.c_oflag &= ~OPOST;
+    raw.c_iflag &= ~(ISTRIP | INLCR | IGNCR | ICRNL | IXANY | IUCLC | IMAXBEL);
+    raw.c_cflag |= CREAD | CLOCAL;
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 10;
+    ::ioctl(fd, TCSETS2, &raw);
     const int operation = kDriverRequests[state.range(0)];
     std::uint64_t round = 0;
     for (auto _ : state) {

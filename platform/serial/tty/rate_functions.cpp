@@ -44,9 +44,9 @@ std::uint32_t applyRate(Session& session, std::uint32_t rate) {
     if (const auto rc = loadTerm(session, before); rc != kOk) {
         return rc;
     }
+    // encodeRate refuses what this build cannot put into termios.
     TermState want = before;
-    if (!encodable(rate) || !makesRate(rateModel(session, before.rate), rate) ||
-        !encodeRate(want, rate)) {
+    if (!makesRate(rateModel(session, before.rate), rate) || !encodeRate(want, rate)) {
         return kInvalidParameter;
     }
     return applyTerm(session, before, want);

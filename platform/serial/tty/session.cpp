@@ -93,8 +93,8 @@ RateModel rateModel(const Session& session, std::uint32_t current) {
 }
 
 std::uint32_t sendPending(Session& session) {
-    if (session.outputHeld) {
-        return kOk; // the driver's own hold
+    if (session.outputHeld || session.pending.empty()) {
+        return kOk; // the driver's own hold, or nothing waits
     }
     std::array<std::uint8_t, 256> chunk{};
     while (!session.pending.empty()) {

@@ -3,6 +3,7 @@
 
 #include <termios.h>
 
+#include <iterator>
 #include <utility>
 
 namespace qpm::serial::tty {
@@ -30,13 +31,29 @@ std::uint32_t standardRateCode(std::uint32_t rate) {
     return 0;
 }
 
-std::uint32_t rateOfStandardCode(std::uint32_t code) {
-    for (const auto& [bps, rateCode] : kRates) {
-        if (rateCode == code) {
-            return bps;
+// Every rate's settings are read back after each change, so the way from a code to its rate is
+// short: the codes count up from B50 (1) to B38400 (15), then again from B57600 (CBAUDEX | 1).
+constexpr std::size_t indexOfCode(std::uint32_t code) {
+    const std::uint32_t low = code & ~std::uint32_t{CBAUDEX};
+    if (low == 0 || low > 15 || (code & ~std::uint32_t{CBAUDEX | 15}) != 0) {
+        return std::size(kRates);
+    }
+    return (code & CBAUDEX) != 0 ? 14 + low : low - 1;
+}
+
+constexpr bool everyCodeIndexed() {
+    for (std::size_t i = 0; i < std::size(kRates); ++i) {
+        if (indexOfCode(kRates[i].second) != i) {
+            return false;
         }
     }
-    return 0;
+    return true;
+}
+static_assert(everyCodeIndexed());
+
+std::uint32_t rateOfStandardCode(std::uint32_t code) {
+    const std::size_t i = indexOfCode(code);
+    return i < std::size(kRates) ? kRates[i].first : 0;
 }
 
 } // namespace qpm::serial::tty

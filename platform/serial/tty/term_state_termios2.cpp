@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <tuple>
 
 namespace qpm::serial::tty {
 
 int readTermState(int fd, TermState& state) {
-    termios2 t{};
+    termios2 t; // the kernel writes all of it
     if (::ioctl(fd, TCGETS2, &t) != 0) {
         return errno;
     }
@@ -20,8 +22,9 @@ int readTermState(int fd, TermState& state) {
     state.oflag = t.c_oflag;
     state.cflag = t.c_cflag;
     state.lflag = t.c_lflag;
-    state.cc.fill(0);
-    std::copy_n(t.c_cc, std::min<std::size_t>(NCCS, state.cc.size()), state.cc.begin());
+    static_assert(NCCS <= std::tuple_size_v<decltype(state.cc)>);
+    std::memcpy(state.cc.data(), t.c_cc, NCCS);
+    std::memset(state.cc.data() + NCCS, 0, state.cc.size() - NCCS);
     state.rate = (t.c_cflag & CBAUD) == BOTHER ? t.c_ospeed : rateOfStandardCode(t.c_cflag & CBAUD);
     state.line = t.c_line;
     return 0;
