@@ -249,6 +249,12 @@ class Check {
 
     void brk() {
         (void)words(); // what was pending before
+        if (far_.call(0x72, {}, ComEvent::kSize).notThere()) {
+            // Nothing there to see a break with; no break is sent.
+            rows_.push_back({0x4B, "break seen at the far end", "on, off", Verdict::kNotThere,
+                             "the far end has no event word to look at (72h rc 22)", 0});
+            return;
+        }
         const Answer on = near_.call(0x4B, {}, ComError::kSize);
         Row row{0x4B, "break seen at the far end", "on, off", Verdict::kHonoured, {}, ms(on)};
         if (!on.ok()) {

@@ -117,6 +117,11 @@ const FarEndCase kFarEnds[] = {
      {"byte sent arrives", "byte held by 47h until 48h"},
      Verdict::kNotThere,
      "the far end has no receive queue to look at (68h rc 22)"},
+    {"far_end_without_an_event_word",
+     {Kind::kNotThere, 0x72, 0},
+     {"break seen at the far end"},
+     Verdict::kNotThere,
+     "the far end has no event word to look at (72h rc 22)"},
 };
 
 class FarEnd : public ProbeOnFakePort, public ::testing::WithParamInterface<FarEndCase> {};
