@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the normal build, then the whole suite
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, the Release configuration built
-# once (at -O3), a Valgrind memcheck, the Debian package built, checked, installed and removed
-# again, then the fuzz targets for a bounded time. Warnings are errors in every build here.
+# Installs what is missing, builds, and runs every test: the normal build, the lint checks
+# (scripts/lint.sh: clang-format, clang-tidy, cppcheck, shellcheck), then the whole suite again
+# under AddressSanitizer and UndefinedBehaviorSanitizer, the suites that start threads under
+# ThreadSanitizer (scripts/tsan.sh), the termios driver built without termios2
+# (scripts/tty-fallback.sh), the Release configuration built once (at -O3), a Valgrind memcheck,
+# the Debian package built, checked, installed and removed again in a throwaway root, then the
+# fuzz targets for a bounded time. Warnings are errors in every build here.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -16,6 +19,12 @@ echo "== sanitizers"
 "$top/scripts/build.sh" "$top/build-asan" -DQV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DQV_WERROR=ON
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$top/build-asan" --output-on-failure --no-tests=error -j "$jobs"
+
+echo "== thread sanitizer"
+"$top/scripts/tsan.sh" "$top/build-tsan"
+
+echo "== termios without termios2"
+"$top/scripts/tty-fallback.sh" "$top/build-tty-fallback"
 
 echo "== release build"
 "$top/scripts/build.sh" "$top/build-release" -DCMAKE_BUILD_TYPE=Release -DQV_WERROR=ON

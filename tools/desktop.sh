@@ -54,7 +54,8 @@ if [[ ! -s "$work/display" ]]; then
   echo "desktop: Xvfb did not start: $(tail -n 1 "$work/xvfb.log")" >&2
   exit 77
 fi
-export DISPLAY=":$(head -n 1 "$work/display")"
+DISPLAY=":$(head -n 1 "$work/display")"
+export DISPLAY
 # The number is written once the server listens; under load its first answers can still lag.
 for ((i = 0; i < 100; i++)); do
   xprop -root >/dev/null 2>&1 && break

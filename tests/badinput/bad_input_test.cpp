@@ -221,7 +221,7 @@ std::string makeSocket(const fs::path& path) {
 
 // A sparse file of `size` bytes: large to every reader, nothing on the disk.
 std::string makeHuge(const fs::path& path, std::uintmax_t size) {
-    std::ofstream{path};
+    std::ofstream(path).close();
     fs::resize_file(path, size);
     return path.string();
 }

@@ -54,7 +54,7 @@ class DialogStepsTest : public ProgramTest {
         });
     }
     // Records "checked ID..." with the ids of the given controls that are checked, in order.
-    void marks(std::vector<std::uint16_t> ids) {
+    void marks(const std::vector<std::uint16_t>& ids) {
         during([this, ids] {
             std::string line = "checked";
             for (const std::uint16_t id : ids) {

@@ -165,9 +165,9 @@ std::vector<std::string> ProgramTest::events() const {
 }
 
 std::vector<std::string> ProgramTest::eventsFrom(const std::string& line) const {
-    const std::vector<std::string> all = events();
-    const auto first = std::ranges::find(all, line);
-    return {first, all.end()};
+    std::vector<std::string> all = events();
+    all.erase(all.begin(), std::ranges::find(all, line));
+    return all;
 }
 
 qpm::win::ControlView ProgramTest::control(std::uint16_t id) {

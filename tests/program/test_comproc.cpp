@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -101,7 +102,7 @@ TEST_F(ComprocTest, WinDebugMsgStripsTheDirectoriesInPlace) {
     };
     for (const Case& c : cases) {
         char buffer[PRINTBUF_SIZE];
-        std::strcpy(buffer, c.text);
+        std::snprintf(buffer, sizeof buffer, "%s", c.text);
         fe.take();
         WinDebugMsg(reinterpret_cast<PUCHAR>(buffer), HWND_DESKTOP);
         EXPECT_STREQ(buffer, c.shown) << c.text;

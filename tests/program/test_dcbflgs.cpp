@@ -1,7 +1,8 @@
 // The three flag byte dialogs of the device control block (handshake, flow control, timeout
 // processing and buffering): the buttons each value of the byte selects, the packet that OK
-// sends back (only the dialog's own byte may differ), the failures, and that a change made in
-// one dialog is what every dialog reads next.
+// sends back (only the dialog's own byte may differ), a failed query's held byte, and that a
+// change made in one dialog is what every dialog reads next (failed queries and sets of all six
+// DCB dialogs: test_dcb_failures.cpp).
 #include "program/test_query_steps.h"
 
 #include <gmock/gmock.h>
@@ -164,49 +165,6 @@ TEST_F(DcbFlagsTest, ByteDecidesTheButtonsAndOkSendsOnlyThatByteChanged) {
         EXPECT_THAT(driver->calls,
                     ElementsAre("open", "73h parm=- data=12", "73h parm=- data=12", set, set));
         EXPECT_TRUE(fe.saw("dismiss " + std::to_string(m.dialog) + " 1"));
-    }
-}
-
-// A failed query is reported and the buttons show what the shared storage held; a failed set
-// is reported and keeps the dialog open with the operator's choices, and OK sends them again.
-// Both reports name the dialog's own module.
-TEST_F(DcbFlagsTest, FailedQueryShowsTheStorageAndFailedSetKeepsTheDialogOpen) {
-    const std::pair<const Member*, std::string> members[] = {
-        {&kFlags1, "dcbflgs1.cpp"}, {&kFlags2, "dcbflgs2.cpp"}, {&kFlags3, "dcbflgs3.cpp"}};
-    for (const auto& [member, module] : members) {
-        const Member& m = *member;
-        SCOPED_TRACE(m.dialog);
-        fresh();
-        auto driver = progtest::installFakeDriver(4);
-        driver->answers[0x73] = {{31, {}}};
-        driver->answers[0x53] = {{0, {}}, {87, {}}, {0, {}}};
-        openPort(4);
-        during([] {
-            const BYTE held[] = {0x70, 0x17, 0x70, 0x17, 0x2A, 0x2A, 0x2A, 1, 2, 3, 4, 5};
-            std::memcpy(DataPacket, held, sizeof held);
-        });
-        openMember(m);
-        click(m.buttons.front());
-        marks(m.buttons);
-        click(DID_OK);
-        click(DID_OK);
-        EXPECT_EQ(run(), 0);
-        const std::string dialog = "dialog " + std::to_string(m.dialog);
-        const std::vector<std::string> boxes = {
-            "box \"Debug Message\" \"RC=31 Line=N\nFile: " + module + "\" 0",
-            "box \"Debug Message\" \"RC=87 Line=N\nFile: " + module + "\" 0"};
-        EXPECT_EQ(linesStarting("box"), boxes);
-        // Both OKs send the same packet: the held bytes, the dialog's byte as chosen.
-        std::vector<std::string> sets;
-        for (const std::string& call : driver->calls) {
-            if (call.starts_with("53h")) {
-                sets.push_back(call);
-            }
-        }
-        ASSERT_EQ(sets.size(), 4U);
-        EXPECT_THAT(sets, ::testing::Each(sets[0]));
-        EXPECT_THAT(sets[0], ::testing::MatchesRegex("53h parm=70177017(..){3}0102030405 data=0"));
-        EXPECT_EQ(std::ranges::count(events(), "dismiss " + std::to_string(m.dialog) + " 1"), 1);
     }
 }
 

@@ -1,14 +1,13 @@
 // The three numeric dialogs of the device control block (timeouts, replacement characters,
 // XON and XOFF characters): what they show and where the focus rests, what OK stores and sends
 // (only the dialog's two fields may differ; 11 bytes from the XON/XOFF dialog, 12 from the
-// others), texts that are no number, and the failures.
+// others), and texts that are no number (failed queries and sets of all six DCB dialogs:
+// test_dcb_failures.cpp).
 #include "program/test_query_steps.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -141,60 +140,6 @@ TEST_F(DcbNumbersTest, OkStoresTheTypedNumbersAndNothingElse) {
         EXPECT_THAT(driver->calls,
                     ElementsAre("open", "73h parm=- data=12", "73h parm=- data=12", set, set));
         EXPECT_TRUE(fe.saw("dismiss " + std::to_string(m.dialog) + " 1"));
-    }
-}
-
-// A failed query is reported and the fields show what the shared storage held; a failed set
-// is reported and keeps the dialog open with the operator's text, and OK sends it again.
-// Both reports name the dialog's own module.
-TEST_F(DcbNumbersTest, FailedQueryShowsTheStorageAndFailedSetKeepsTheDialogOpen) {
-    const std::pair<const Member*, std::string> members[] = {
-        {&kTimeouts, "dcbtmout.cpp"}, {&kReplace, "dcbreplc.cpp"}, {&kXonXoff, "dcbonoff.cpp"}};
-    for (const auto& [member, module] : members) {
-        const Member& m = *member;
-        SCOPED_TRACE(m.dialog);
-        fresh();
-        auto driver = progtest::installFakeDriver(4);
-        driver->answers[0x73] = {{31, {}}};
-        driver->answers[0x53] = {{0, {}}, {87, {}}, {0, {}}};
-        openPort(4);
-        during([] {
-            const BYTE held[] = {0x10, 0x00, 0x20, 0x00, 1, 2, 3, 0x30, 0x40, 0x50, 0x60, 0x70};
-            std::memcpy(DataPacket, held, sizeof held);
-        });
-        openMember(m);
-        entries({m.first, m.second});
-        type(m.first, "7");
-        click(DID_OK);
-        entries({m.first});
-        click(DID_OK);
-        EXPECT_EQ(run(), 0);
-        EXPECT_EQ(linesStarting("box"),
-                  (std::vector<std::string>{
-                      "box \"Debug Message\" \"RC=31 Line=N\nFile: " + module + "\" 0",
-                      "box \"Debug Message\" \"RC=87 Line=N\nFile: " + module + "\" 0"}));
-        const std::vector<std::string> shown = linesStarting("entry");
-        ASSERT_EQ(shown.size(), 3U);
-        EXPECT_THAT(shown[2], ::testing::StartsWith("entry " + std::to_string(m.first) + " \"7\""));
-        std::vector<std::uint8_t> sent = {0x10, 0x00, 0x20, 0x00, 1,    2,
-                                          3,    0x30, 0x40, 0x50, 0x60, 0x70};
-        if (&m == &kTimeouts) {
-            EXPECT_THAT(shown[0], ::testing::HasSubstr("\"16\""));
-            EXPECT_THAT(shown[1], ::testing::HasSubstr("\"32\""));
-            sent[0] = 7;
-        } else if (&m == &kReplace) {
-            EXPECT_THAT(shown[0], ::testing::HasSubstr("\"48\""));
-            EXPECT_THAT(shown[1], ::testing::HasSubstr("\"64\""));
-            sent[7] = 7;
-        } else {
-            EXPECT_THAT(shown[0], ::testing::HasSubstr("\"80\""));
-            EXPECT_THAT(shown[1], ::testing::HasSubstr("\"96\""));
-            sent[9] = 7;
-        }
-        sent.resize(m.sentLength);
-        const std::string set = "53h parm=" + progtest::packetHex(sent) + " data=0";
-        EXPECT_EQ(std::ranges::count(driver->calls, set), 4);
-        EXPECT_EQ(std::ranges::count(events(), "dismiss " + std::to_string(m.dialog) + " 1"), 1);
     }
 }
 

@@ -37,7 +37,7 @@ class LineDialogTest : public DialogStepsTest {
         });
     }
     // Records "entry ID "TEXT"" for each of the given entry fields.
-    void entries(std::vector<std::uint16_t> ids) {
+    void entries(const std::vector<std::uint16_t>& ids) {
         during([this, ids] {
             for (const std::uint16_t id : ids) {
                 fe.events.push_back("entry " + std::to_string(id) + " \"" + control(id).text +

@@ -12,7 +12,7 @@ namespace progtest {
 class QueryDialogTest : public DialogStepsTest {
   protected:
     // Records "entry ID "TEXT" limit=N" for each of the given entry fields.
-    void entries(std::vector<std::uint16_t> ids) {
+    void entries(const std::vector<std::uint16_t>& ids) {
         during([this, ids] {
             for (const std::uint16_t id : ids) {
                 const auto c = control(id);

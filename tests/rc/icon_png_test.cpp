@@ -107,7 +107,7 @@ TEST(Png, SmallPictureReadsBackPixelForPixel) {
 
 TEST(Png, PictureLargerThanOneStoredBlockIsSplitAcrossBlocks) {
     // 200 rows of 1 + 800 bytes: 160200 bytes, three blocks of at most 65535.
-    std::vector<std::uint32_t> pixels(200 * 200);
+    std::vector<std::uint32_t> pixels(std::size_t{200} * 200);
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         pixels[i] = static_cast<std::uint32_t>(i * 2654435761u);
     }
@@ -163,13 +163,15 @@ TEST(IconExport, TakesTheImageOfThatSideWithTheMostColoursAsItIs) {
     EXPECT_EQ(same.picture->pixels, script.icons[0].images[1].pixels);
     const IconPictureResult small = exportIcon(script, 1, 16, 16);
     ASSERT_TRUE(small.picture) << small.error;
-    EXPECT_EQ(small.picture->pixels, std::vector<std::uint32_t>(16 * 16, 0xFF000000u));
+    EXPECT_EQ(small.picture->pixels, std::vector<std::uint32_t>(std::size_t{16} * 16, 0xFF000000u));
 }
 
 TEST(IconExport, ScalesUpByWholePixelsWithoutNewColours) {
     const Script script = iconScript();
     const std::vector<std::uint32_t>& image = script.icons[0].images[1].pixels;
-    const auto source = [&](int x, int y) { return image[static_cast<std::size_t>(y * 32 + x)]; };
+    const auto source = [&](int x, int y) {
+        return image[static_cast<std::size_t>(y) * 32 + static_cast<std::size_t>(x)];
+    };
     for (int side : {48, 64}) {
         SCOPED_TRACE(side);
         const IconPictureResult result = exportIcon(script, 1, 32, side);

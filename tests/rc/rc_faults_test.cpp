@@ -251,10 +251,10 @@ std::vector<FaultCase> faultCases() {
          {{"/p/main.rc", iconScript("16 16 COLOURS 2")}},
          "/p/main.rc:2: expected SIZE, found number 16"},
         {"NulInString",
-         {{"/p/main.rc", "STRINGTABLE\n1 \"ab\"\n2 \"c"s + '\0' + "d\"\nEND\n"}},
+         {{"/p/main.rc", "STRINGTABLE\n1 \"ab\"\n2 \"c"s + std::string(1, '\0') + "d\"\nEND\n"}},
          "/p/main.rc:3: a NUL byte in a string (texts cannot hold one)"},
         {"NulOutsideString",
-         {{"/p/main.rc", "STRINGTABLE\n"s + '\0' + "\nEND\n"}},
+         {{"/p/main.rc", "STRINGTABLE\n"s + std::string(1, '\0') + "\nEND\n"}},
          "/p/main.rc:2: unexpected character (code 0)"},
         // 30,000 levels would overflow the readers' stack; the limit stops the script first.
         {"SubmenusNestedThirtyThousandDeep",

@@ -191,6 +191,7 @@ Outcome run(const Case& c) {
         break;
     }
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& arg : args) {
         argv.push_back(arg.data());
     }

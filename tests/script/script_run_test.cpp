@@ -28,6 +28,7 @@ RunResult run(const std::string& script, std::vector<std::string> args = {}) {
     args.push_back("--script");
     args.push_back("-");
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& arg : args) {
         argv.push_back(arg.data());
     }

@@ -120,6 +120,7 @@ class Emitter {
             return {};
         }
         std::vector<std::string> submenus;
+        submenus.reserve(items.size());
         for (const MenuNode& node : items) {
             submenus.push_back(emitMenuItems(node.submenu));
         }
@@ -139,6 +140,7 @@ class Emitter {
             return {};
         }
         std::vector<std::string> bars;
+        bars.reserve(menus.size());
         for (const MenuResource& menu : menus) {
             bars.push_back(emitMenuItems(menu.items));
         }
@@ -239,6 +241,7 @@ class Emitter {
             return {};
         }
         std::vector<std::string> controls;
+        controls.reserve(dialogs.size());
         for (const DialogResource& dialog : dialogs) {
             controls.push_back(emitControls(dialog));
         }

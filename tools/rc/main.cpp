@@ -65,13 +65,11 @@ std::optional<Options> parseOptions(int argc, char** argv) {
             value = &options.from;
         } else if (arg == "--size") {
             value = &options.size;
-        } else if (!arg.empty() && arg[0] == '-') {
-            return std::nullopt;
-        } else if (options.input.empty()) {
+        } else if (options.input.empty() && !arg.starts_with('-')) {
             options.input = arg;
             continue;
         } else {
-            return std::nullopt;
+            return std::nullopt; // an unknown option, or a second input
         }
         if (i + 1 >= argc) {
             return std::nullopt;
