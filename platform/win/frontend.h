@@ -146,6 +146,9 @@ GestureResult typeChar(std::uint16_t controlId, char ch); // at the field's curs
 // A mouse press (anchor == cursor) or drag in an entry field, as character positions; a
 // double-click selects the whole text (0 .. its size).
 GestureResult selectText(std::uint16_t controlId, std::size_t anchor, std::size_t cursor);
+// A middle click in an entry field on a desktop with a primary selection: `text` (the selection)
+// goes in at character position `at`, as typed, within the limit and never in a read-only field.
+GestureResult insertText(std::uint16_t controlId, std::size_t at, std::string_view text);
 GestureResult spin(std::uint16_t controlId, SpinDirection direction);
 GestureResult requestClose(); // the operator closes the main window
 // Paints `rect` of `hwnd` on `surface` now (sends WM_PAINT to its window procedure).

@@ -424,6 +424,18 @@ GestureResult selectText(std::uint16_t controlId, std::size_t anchor, std::size_
     return GestureResult::kOk;
 }
 
+GestureResult insertText(std::uint16_t controlId, std::size_t at, std::string_view text) {
+    ControlTarget target = findEntryField(controlId);
+    if (target.result != GestureResult::kOk) {
+        return target.result;
+    }
+    editEntry(focusEntry(target), [=](entry::EntryText& model, const entry::EntryRules& rules) {
+        entry::placeCursor(model, at, false);
+        return entry::typeText(model, rules, text);
+    });
+    return GestureResult::kOk;
+}
+
 GestureResult spin(std::uint16_t controlId, SpinDirection direction) {
     ControlTarget target = findControl(controlId);
     if (target.result != GestureResult::kOk) {

@@ -11,7 +11,10 @@ accessibility tree with pyatspi, as a screen reader does, and compares the roles
 and values of its controls with a table: radio buttons as radio buttons, checked as shown, in
 groupings named by their headings; push buttons; entry fields named by their labels, with their
 text; the spin button named, with its value; every control that takes the focus focusable, and
-the one with it focused. With --dump it prints what it read instead of comparing.
+the one with it focused. Last, the X11 primary selection in the Read/Write Timeout dialog: Tab
+selects the read timeout's 6000, which becomes the primary selection; typing 1 replaces it;
+another program's primary selection (25, set with xclip) is pasted by a middle click at the end of
+the field, which then reads 125. With --dump it prints what it read instead of comparing.
 
 Exit 77 (skipped) only where the X server or the bus cannot start; 0 when every check held.
 Everything it starts it ends.
@@ -26,7 +29,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from slow_window_test import Desktop, check, failures, program_env, wait_until  # noqa: E402
 
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
-TOOLS = ("Xvfb", "openbox", "xdotool", "xprop", "dbus-run-session", "dbus-send")
+TOOLS = ("Xvfb", "openbox", "xdotool", "xprop", "xclip", "dbus-run-session", "dbus-send")
 MAIN_TITLE = "^IOCTL Commands for Serial Device Control$"
 
 # The roles a control of a dialog has; the static texts and bars are left out of the tables.
@@ -167,6 +170,48 @@ def operate_a_radio_button(window):
               "pressing Odd marks it and unmarks No")
 
 
+def primary(desktop):
+    return desktop.run("xclip", "-o", "-selection", "primary").stdout
+
+
+def text_of(node):
+    text = node.queryText()
+    return text.getText(0, text.characterCount)
+
+
+def primary_selection(pyatspi, desktop, app, main):
+    title = "DCB - Rd/Wr Timeout 53h/73h"
+    desktop.run("xdotool", "windowactivate", "--sync", main)
+    time.sleep(0.3)
+    keys(desktop, "F10", "Left", "Down", "Return")
+    window = wait_until(lambda: find_window(pyatspi, app, title), 10, 0.2)
+    check(window is not None, "Read/Write Timeout is shown")
+    if window is None:
+        return
+    time.sleep(0.3)
+    field = node_named(window, "text", "Read Timeout")
+    check(field is not None, "its read timeout is found by name")
+    if field is None:
+        return
+    # The focus starts in the write timeout; Tab selects the read timeout's whole text.
+    keys(desktop, "Tab")
+    check(wait_until(lambda: primary(desktop) == "6000", 5),
+          "the selected 6000 is the primary selection (%r)" % primary(desktop))
+    keys(desktop, "1")
+    check(wait_until(lambda: text_of(field) == "1", 5), "typing 1 replaced it (%r)" %
+          text_of(field))
+    subprocess.run(["xclip", "-i", "-selection", "primary"], input="25", text=True,
+                   env=desktop.env, timeout=10)
+    check(wait_until(lambda: primary(desktop) == "25", 5), "xclip holds the primary selection")
+    box = field.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    desktop.run("xdotool", "mousemove", str(box.x + box.width - 4),
+                str(box.y + box.height // 2), "click", "2")
+    check(wait_until(lambda: text_of(field) == "125", 5),
+          "a middle click pasted 25 at the end (%r)" % text_of(field))
+    keys(desktop, "Escape")
+    wait_until(lambda: find_window(pyatspi, app, title) is None, 10, 0.2)
+
+
 def keys(desktop, *names):
     for name in names:
         desktop.run("xdotool", "key", name)
@@ -230,6 +275,8 @@ def journey(quorvel, desktop, scratch, dump):
                 operate_a_radio_button(window)
             keys(desktop, "Escape")
             wait_until(lambda: desktop.window(title) is None, 10)
+        if not dump:
+            primary_selection(pyatspi, desktop, app, main)
     finally:
         if program.poll() is None:
             program.terminate()

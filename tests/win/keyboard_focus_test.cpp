@@ -21,6 +21,7 @@ using qpm::res::VirtualKey;
 //   click ID AT             a mouse press in entry field ID at character AT
 //   key C                   the printable character C typed at the focus
 //   type ID TEXT            the script's `type`: empty the field and type TEXT
+//   paste ID AT TEXT        a middle click at character AT pastes the primary selection TEXT
 // and after all of them the focus is on `focus` and, where `field` is not 0, it is drawn as
 // `drawn` (`|` the cursor, `{` the other end of the selection).
 struct Case {
@@ -60,6 +61,21 @@ const Case kCases[] = {
      202,
      "17|2"},
     {"TypeEmptiesTheFieldAsBefore", kMixedDialog, {}, {"Tab", "type 202 34"}, 202, 202, "34|"},
+    {"AMiddleClickPastesWhereItPoints",
+     kMixedDialog,
+     {},
+     {"Tab", "paste 202 1 9"},
+     202,
+     202,
+     "19|2"},
+    {"AMiddleClickPastesWithinTheLimit", kMixedDialog, {}, {"paste 202 2 345"}, 202, 202, "123|"},
+    {"AMiddleClickPastesNothingIntoAReadOnlyField",
+     kMixedDialog,
+     {},
+     {"paste 203 1 x"},
+     203,
+     203,
+     "r|o"},
     {"TabIntoAGroupWithNoneCheckedLandsOnItsFirst", kPortsDialog, {}, {"focus 1", "Tab"}, 101},
     {"TheFirstFocusLandsOnTheCheckedButton", kPortsDialog, {"check 103"}, {}, 103},
     {"TabIntoAGroupLandsOnItsCheckedButton", kPortsDialog, {"check 103"}, {"focus 1", "Tab"}, 103},
@@ -110,6 +126,12 @@ class KeyboardFocusTest : public WinTest, public ::testing::WithParamInterface<C
             char c = 0;
             words >> c;
             gestures::key({VirtualKey::None, qpm::res::kNoModifier, c});
+        } else if (verb == "paste") {
+            int id = 0;
+            std::size_t at = 0;
+            std::string text;
+            words >> id >> at >> text;
+            gestures::insertText(static_cast<std::uint16_t>(id), at, text);
         } else if (verb == "type") {
             int id = 0;
             std::string text;

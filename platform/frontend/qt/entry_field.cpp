@@ -7,7 +7,9 @@
 #include "qpm/pmwin.h"
 #include "resource_text.h"
 
+#include <QClipboard>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,6 +17,7 @@
 #include <QStyleOptionFrame>
 
 #include <algorithm>
+#include <string>
 
 namespace qpm::qtfe {
 
@@ -45,6 +48,7 @@ class EntryField final : public QLineEdit, public ManagedControl {
         setPalette(colours);
         setText(fromResource(view.text));
         showCursorAndSelection();
+        offerSelection();
         update();
     }
 
@@ -65,6 +69,10 @@ class EntryField final : public QLineEdit, public ManagedControl {
 
   protected:
     void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::MiddleButton) {
+            pastePrimarySelection(*event);
+            return;
+        }
         if (event->button() != Qt::LeftButton) {
             return;
         }
@@ -133,6 +141,34 @@ class EntryField final : public QLineEdit, public ManagedControl {
 
     std::size_t positionAt(const QMouseEvent& event) {
         return static_cast<std::size_t>(std::max(0, cursorPositionAt(event.position().toPoint())));
+    }
+
+    // As on every X11 desktop: what is selected in the field with the focus is the primary
+    // selection, and a middle click pastes the primary selection where it points.
+    void offerSelection() {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (!clipboard->supportsSelection() || !focusShown() || shown_.anchor == shown_.cursor) {
+            return;
+        }
+        const std::size_t from = std::min(shown_.anchor, shown_.cursor);
+        const std::size_t to = std::max(shown_.anchor, shown_.cursor);
+        clipboard->setText(fromResource(shown_.text.substr(from, to - from)),
+                           QClipboard::Selection);
+    }
+
+    void pastePrimarySelection(const QMouseEvent& event) {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (!clipboard->supportsSelection()) {
+            return;
+        }
+        // Single bytes only, as from the clipboard; the manager drops what is not printable.
+        std::string text;
+        for (const QChar ch : clipboard->text(QClipboard::Selection)) {
+            if (ch.unicode() < 0x80) {
+                text.push_back(static_cast<char>(ch.unicode()));
+            }
+        }
+        relay_.insertText(id_, positionAt(event), std::move(text));
     }
 
     void showCursorAndSelection() {

@@ -30,6 +30,9 @@ class GestureRelay {
     win::GestureResult selectText(std::uint16_t id, std::size_t anchor, std::size_t cursor) {
         return pass([id, anchor, cursor] { return win::gestures::selectText(id, anchor, cursor); });
     }
+    win::GestureResult insertText(std::uint16_t id, std::size_t at, std::string text) {
+        return pass([id, at, text] { return win::gestures::insertText(id, at, text); });
+    }
     win::GestureResult spin(std::uint16_t id, win::SpinDirection direction) {
         return pass([id, direction] { return win::gestures::spin(id, direction); });
     }
