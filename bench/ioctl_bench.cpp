@@ -116,7 +116,7 @@ void BM_DirectDriver(benchmark::State& state) {
         benchmark::DoNotOptimize(rc);
         benchmark::DoNotOptimize(data);
     }
-    opened.port->close();
+    (void)opened.port->close();
     label(state, request);
 }
 

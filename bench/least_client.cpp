@@ -90,7 +90,7 @@ void driverRateQueries(benchmark::State& state, qpm::serial::Port& port) {
         }
         benchmark::DoNotOptimize(data);
     }
-    port.close();
+    (void)port.close();
 }
 
 } // namespace qvbench

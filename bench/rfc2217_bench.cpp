@@ -72,7 +72,7 @@ void BM_QuorvelRfc2217(benchmark::State& state) {
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(took.count() / rounds);
     }
-    port->close();
+    (void)port->close();
     state.counters["refused"] = refused;
     state.SetLabel(qvbench::kOperations[operation]);
 }

@@ -246,7 +246,7 @@ void BM_RoundTripsPerCall(benchmark::State& state) {
     }
     state.counters["round_trips"] =
         made > 0 ? static_cast<double>(relay.turns() - before) / static_cast<double>(made) : 0;
-    driver->close();
+    (void)driver->close();
 }
 
 void roundTripArgs(benchmark::internal::Benchmark* b) {

@@ -81,7 +81,7 @@ void BM_TtyDriver(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(request(*s.port, operation, round++));
     }
-    s.port->close();
+    (void)s.port->close();
 }
 
 // What the driver does for 41h, 42h and 61h on a pseudo-terminal, one system call for each of
@@ -152,7 +152,7 @@ void BM_QuorvelPty(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(request(*s.port, operation, round++));
     }
-    s.port->close();
+    (void)s.port->close();
     state.SetLabel(qvbench::kOperations[operation]);
 }
 

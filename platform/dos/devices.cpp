@@ -10,6 +10,7 @@
 #include "serial/hex.h"
 
 #include <map>
+#include <string>
 
 namespace qpm::dos {
 
@@ -31,31 +32,36 @@ TraceSink* currentSink() {
     return machine().trace;
 }
 
-void trace(const std::string& line) {
+// The trace line of a request this layer answered itself, or of a driver's answer, with its
+// reason for the sinks that show one.
+void trace(const std::string& line, const serial::Result& rc) {
     if (TraceSink* sink = currentSink()) {
-        sink->traceLine(line);
+        sink->traceWithReason(line, serial::reasonOf(rc));
     }
 }
 
-APIRET openPort(std::string_view name, PHFILE phf) {
+serial::Result openPort(std::string_view name, PHFILE phf) {
     const ComNameResult port = parseComName(name);
-    serial::Device* dev = port.error ? nullptr : device(port.number);
+    if (port.error) {
+        return {serial::kNoDevice, "not a COM name"};
+    }
+    serial::Device* dev = device(port.number);
     if (dev == nullptr) {
-        return ERROR_OPEN_FAILED;
+        return {serial::kNoDevice, "no device behind " + formatComName(port.number)};
     }
     serial::OpenResult opened = openWatched(*dev);
     if (opened.rc != serial::kOk) {
-        return opened.rc;
+        return opened.result();
     }
     if (!opened.port) {
-        return ERROR_GEN_FAILURE; // a driver that claims success without a session
+        return {serial::kDeviceFailure, "the driver opened no session"};
     }
     Machine& m = machine();
     const HFILE handle = ++m.lastHandle;
     m.handles.emplace(handle, std::make_unique<TracedPort>(
                                   std::move(opened.port), formatComName(port.number), currentSink));
     *phf = handle;
-    return NO_ERROR;
+    return serial::kOk;
 }
 
 TracedPort* portOf(HFILE handle) {
@@ -106,26 +112,29 @@ APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG /*cbFile*/,
                ULONG /*ulAttribute*/, ULONG /*fsOpenFlags*/, ULONG /*fsOpenMode*/,
                PVOID /*peaop2*/) {
     const std::string_view name = pszFileName != nullptr ? pszFileName : "-";
-    const APIRET rc = pszFileName == nullptr || phf == nullptr ? ERROR_INVALID_PARAMETER
-                                                               : dos::openPort(name, phf);
-    if (rc == NO_ERROR && pulAction != nullptr) {
+    const serial::Result rc =
+        pszFileName == nullptr || phf == nullptr
+            ? serial::Result{serial::kInvalidParameter, "no name or no handle"}
+            : dos::openPort(name, phf);
+    if (rc.ok() && pulAction != nullptr) {
         *pulAction = FILE_EXISTED;
     }
-    dos::trace(dos::openLine(name, rc));
-    return rc;
+    dos::trace(dos::openLine(name, rc.code()), rc);
+    return rc.code();
 }
 
 APIRET DosClose(HFILE hFile) {
     auto& handles = dos::machine().handles;
     const auto it = handles.find(hFile);
     if (it == handles.end()) {
-        dos::trace(dos::closeLine("-", ERROR_INVALID_HANDLE));
-        return ERROR_INVALID_HANDLE;
+        const serial::Result rc{serial::kInvalidHandle, "handle not open"};
+        dos::trace(dos::closeLine("-", rc.code()), rc);
+        return rc.code();
     }
     // The handle is gone whatever the driver answers; its close writes the trace line.
     const std::unique_ptr<dos::TracedPort> port = std::move(it->second);
     handles.erase(it);
-    return port->close();
+    return port->close().code();
 }
 
 APIRET DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams, ULONG cbParmLenMax,
@@ -135,18 +144,21 @@ APIRET DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams,
     const std::span<std::uint8_t> data(static_cast<std::uint8_t*>(pData),
                                        pData != nullptr ? cbDataLenMax : 0);
     dos::TracedPort* port = dos::portOf(hDevice);
-    APIRET rc = NO_ERROR;
+    serial::Result rc;
     if (port == nullptr) {
-        rc = ERROR_INVALID_HANDLE;
+        rc = {serial::kInvalidHandle, "handle not open"};
     } else if (category != IOCTL_ASYNC) {
-        rc = ERROR_INVALID_FUNCTION;
+        rc = {serial::kInvalidFunction, "category " + std::to_string(category) + ", not 1"};
     } else if (function > 0xFF) {
-        rc = ERROR_BAD_COMMAND; // no category-1 function has such a code; never truncate it
+        // No category-1 function has such a code; never truncate it.
+        rc = {serial::kBadCommand, "no function " + serial::hexCode(function) + "h"};
     } else {
-        return port->ioctl(static_cast<std::uint8_t>(function), parm, data);
+        // The program sees the code; the reason went into the trace.
+        return port->ioctl(static_cast<std::uint8_t>(function), parm, data).code();
     }
     // Refused before it reached a driver: traced here, packets untouched.
     dos::trace(dos::ioctlLine(port != nullptr ? port->name() : "-", function,
-                              serial::hexOrDash(parm), serial::hexOrDash(data), rc));
-    return rc;
+                              serial::hexOrDash(parm), serial::hexOrDash(data), rc.code()),
+               rc);
+    return rc.code();
 }

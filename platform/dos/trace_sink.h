@@ -13,6 +13,12 @@ class TraceSink {
   public:
     virtual ~TraceSink() = default;
     virtual void traceLine(std::string_view line) = 0;
+    // The same line and, for a failure, its reason ("connection refused"; "" for success). A
+    // transcript keeps the line alone, as the default does; the trace on standard error writes
+    // "LINE (REASON)".
+    virtual void traceWithReason(std::string_view line, std::string_view /*reason*/) {
+        traceLine(line);
+    }
 };
 
 // Null turns tracing off. Not owned.

@@ -24,23 +24,24 @@ std::string ioctlLine(std::string_view name, std::uint32_t function, std::string
 TracedPort::TracedPort(std::unique_ptr<serial::Port> inner, std::string name, SinkSource sink)
     : inner_(std::move(inner)), name_(std::move(name)), sink_(std::move(sink)) {}
 
-std::uint32_t TracedPort::ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
-                                std::span<std::uint8_t> data) {
+serial::Result TracedPort::ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
+                                 std::span<std::uint8_t> data) {
     TraceSink* sink = sink_ ? sink_() : nullptr;
     if (sink == nullptr) {
         return inner_->ioctl(function, parm, data);
     }
     // Taken before the call: the data packet may share the parameter packet's storage.
     const std::string sent = serial::hexOrDash(parm);
-    const std::uint32_t rc = inner_->ioctl(function, parm, data);
-    sink->traceLine(ioctlLine(name_, function, sent, serial::hexOrDash(data), rc));
+    serial::Result rc = inner_->ioctl(function, parm, data);
+    sink->traceWithReason(ioctlLine(name_, function, sent, serial::hexOrDash(data), rc.code()),
+                          serial::reasonOf(rc));
     return rc;
 }
 
-std::uint32_t TracedPort::close() {
-    const std::uint32_t rc = inner_->close();
+serial::Result TracedPort::close() {
+    serial::Result rc = inner_->close();
     if (TraceSink* sink = sink_ ? sink_() : nullptr) {
-        sink->traceLine(closeLine(name_, rc));
+        sink->traceWithReason(closeLine(name_, rc.code()), serial::reasonOf(rc));
     }
     return rc;
 }

@@ -28,9 +28,9 @@ class TracedPort final : public serial::Port {
     using SinkSource = std::function<TraceSink*()>;
     TracedPort(std::unique_ptr<serial::Port> inner, std::string name, SinkSource sink);
 
-    std::uint32_t ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
-                        std::span<std::uint8_t> data) override;
-    std::uint32_t close() override;
+    serial::Result ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
+                         std::span<std::uint8_t> data) override;
+    serial::Result close() override;
     // The data path is not traced: the trace is of the control functions.
     std::uint32_t write(std::span<const std::uint8_t> bytes, std::size_t& written) override {
         return inner_->write(bytes, written);

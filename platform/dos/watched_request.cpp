@@ -43,7 +43,7 @@ class DriverThread {
     DriverThread(const DriverThread&) = delete;
     DriverThread& operator=(const DriverThread&) = delete;
 
-    void hand(const std::function<std::uint32_t()>& request) {
+    void hand(const std::function<serial::Result()>& request) {
         request_ = &request;
         become(kHanded);
     }
@@ -65,7 +65,7 @@ class DriverThread {
     }
 
     // Once done: the request's return code, or what it threw.
-    std::uint32_t take() {
+    serial::Result take() {
         state_.store(kIdle, std::memory_order_release);
         if (error_) {
             std::exception_ptr error = std::move(error_);
@@ -139,8 +139,8 @@ class DriverThread {
     std::atomic<int> sleepers_{0};
     std::mutex mutex_;
     std::condition_variable changed_;
-    const std::function<std::uint32_t()>* request_ = nullptr;
-    std::uint32_t rc_ = 0;
+    const std::function<serial::Result()>* request_ = nullptr;
+    serial::Result rc_;
     std::exception_ptr error_;
     std::thread thread_; // last: it starts serving once everything above is made
 };
@@ -207,13 +207,13 @@ class Cancelling {
 
 } // namespace
 
-std::uint32_t runWatched(const std::function<std::uint32_t()>& request) {
+serial::Result runWatched(const std::function<serial::Result()>& request) {
     SlowRequestObserver* watcher = observer();
     if (watcher == nullptr || waiting) {
         return request();
     }
     if (watcher->requestsCancelled()) {
-        return serial::kDeviceFailure; // the operator ended this gesture's wait
+        return {serial::kDeviceFailure, "cancelled"}; // the operator ended this gesture's wait
     }
     const WaitMark mark;
     const std::lock_guard one(handing());
@@ -232,8 +232,8 @@ std::uint32_t runWatched(const std::function<std::uint32_t()>& request) {
         }
         watcher->slowRequestEnded();
     }
-    const std::uint32_t rc = driver.take();
-    return cancelling.raised() ? static_cast<std::uint32_t>(serial::kDeviceFailure) : rc;
+    serial::Result rc = driver.take();
+    return cancelling.raised() ? serial::Result{serial::kDeviceFailure, "cancelled"} : rc;
 }
 
 // A session that came about while its open was being cancelled is closed again: the open answers
@@ -255,12 +255,12 @@ serial::OpenResult openWatched(serial::Device& device) {
     return opened;
 }
 
-std::uint32_t WatchedPort::ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
-                                 std::span<std::uint8_t> data) {
+serial::Result WatchedPort::ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
+                                  std::span<std::uint8_t> data) {
     return runWatched([&] { return inner_->ioctl(function, parm, data); });
 }
 
-std::uint32_t WatchedPort::close() {
+serial::Result WatchedPort::close() {
     return runWatched([&] { return inner_->close(); });
 }
 

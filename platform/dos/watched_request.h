@@ -14,8 +14,8 @@
 
 namespace qpm::dos {
 
-// Runs `request` and answers its return code; an exception it throws reaches the caller.
-std::uint32_t runWatched(const std::function<std::uint32_t()>& request);
+// Runs `request` and answers its result; an exception it throws reaches the caller.
+serial::Result runWatched(const std::function<serial::Result()>& request);
 
 // Opens a session on `device` as a watched request.
 serial::OpenResult openWatched(serial::Device& device);
@@ -25,9 +25,9 @@ class WatchedPort final : public serial::Port {
   public:
     explicit WatchedPort(std::unique_ptr<serial::Port> inner) : inner_(std::move(inner)) {}
 
-    std::uint32_t ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
-                        std::span<std::uint8_t> data) override;
-    std::uint32_t close() override;
+    serial::Result ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
+                         std::span<std::uint8_t> data) override;
+    serial::Result close() override;
     std::uint32_t write(std::span<const std::uint8_t> bytes, std::size_t& written) override;
     std::uint32_t read(std::span<std::uint8_t> into, std::size_t& got) override;
     std::optional<serial::LineCounters> counters() override;

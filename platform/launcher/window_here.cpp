@@ -30,7 +30,16 @@ constexpr int kNoFrontEnd = 1;
 class StreamTrace final : public dos::TraceSink {
   public:
     explicit StreamTrace(std::ostream& out) : out_(out) {}
-    void traceLine(std::string_view line) override { out_ << line << '\n' << std::flush; }
+    void traceLine(std::string_view line) override { traceWithReason(line, {}); }
+    // A failure's reason beside its line: "ioctl COM1 61h parm=- data=0000 rc=31 (connection
+    // refused)". Only here: a transcript's lines keep their one format.
+    void traceWithReason(std::string_view line, std::string_view reason) override {
+        out_ << line;
+        if (!reason.empty()) {
+            out_ << " (" << reason << ')';
+        }
+        out_ << '\n' << std::flush;
+    }
 
   private:
     std::ostream& out_;

@@ -5,11 +5,11 @@
 //
 // Every driver has the same shape: its session class (a `Port`) has one public `handle` per row,
 // chosen by the function's tag On<code>, taking what the row has,
-//     std::uint32_t handle(On<fn::kSetModemCtrl>, const ModemStatus& parm, ComError& out);
-//     std::uint32_t handle(On<fn::kGetBitRate>, BitRate& out);
-//     std::uint32_t handle(On<fn::kSetBitRate>, const BitRate& parm);
-//     std::uint32_t handle(On<fn::kStopTransmit>);
-// and its `ioctl` is
+//     Result handle(On<fn::kSetModemCtrl>, const ModemStatus& parm, ComError& out);
+//     Result handle(On<fn::kGetBitRate>, BitRate& out);
+//     Result handle(On<fn::kSetBitRate>, const BitRate& parm);
+//     Result handle(On<fn::kStopTransmit>);
+// (a handler may answer a bare code, std::uint32_t, as well: serial/result.h) and its `ioctl` is
 //     return dispatch(function, parm, data, *this);
 // A session that lacks a handler does not compile; the message names the function:
 //     ... NoHandlerFor<qpm::serial::HandlerMessage{"no handler for 72h ASYNC_GETCOMMEVENT"}> ...
@@ -35,14 +35,16 @@ template <std::uint8_t Code> struct On { static constexpr std::uint8_t kCode = C
 // What the gate answers before any handler runs: 22 for a function not in the list, 87 for a
 // packet too short for it, 0 when the request may go on. For a driver that must refuse every
 // request for a reason of its own, and still give the gate's answer first.
-constexpr std::uint32_t gateRefusal(std::uint8_t function, std::size_t parmSize,
-                                    std::size_t dataSize) {
+inline Result gateRefusal(std::uint8_t function, std::size_t parmSize, std::size_t dataSize) {
     const FunctionLayout* layout = layoutOf(function);
     if (layout == nullptr) {
-        return kBadCommand;
+        return {kBadCommand, "no such function"};
     }
-    if (parmSize < layout->parmMin || dataSize < layout->dataMin) {
-        return kInvalidParameter;
+    if (parmSize < layout->parmMin) {
+        return {kInvalidParameter, "parameter packet too short"};
+    }
+    if (dataSize < layout->dataMin) {
+        return {kInvalidParameter, "data packet too short"};
     }
     return kOk;
 }
@@ -84,19 +86,19 @@ constexpr bool kHandled = [] {
     using Tag = On<Row::kCode>;
     if constexpr (kHas<P> && kHas<D>) {
         return requires(Driver & d, const typename P::Value& in, typename D::Value& out) {
-            { d.handle(Tag{}, in, out) } -> std::convertible_to<std::uint32_t>;
+            { d.handle(Tag{}, in, out) } -> std::convertible_to<Result>;
         };
     } else if constexpr (kHas<P>) {
         return requires(Driver & d, const typename P::Value& in) {
-            { d.handle(Tag{}, in) } -> std::convertible_to<std::uint32_t>;
+            { d.handle(Tag{}, in) } -> std::convertible_to<Result>;
         };
     } else if constexpr (kHas<D>) {
         return requires(Driver & d, typename D::Value & out) {
-            { d.handle(Tag{}, out) } -> std::convertible_to<std::uint32_t>;
+            { d.handle(Tag{}, out) } -> std::convertible_to<Result>;
         };
     } else {
         return requires(Driver & d) {
-            { d.handle(Tag{}) } -> std::convertible_to<std::uint32_t>;
+            { d.handle(Tag{}) } -> std::convertible_to<Result>;
         };
     }
 }();
@@ -119,23 +121,22 @@ constexpr bool requireHandlers(std::index_sequence<I...>) {
 }
 
 template <class Row, class Driver>
-std::uint32_t run(std::span<const std::uint8_t> parm, std::span<std::uint8_t> data,
-                  Driver& driver) {
+Result run(std::span<const std::uint8_t> parm, std::span<std::uint8_t> data, Driver& driver) {
     if constexpr (!kHandled<Row, Driver>) {
         return kBadCommand; // not built: requireHandlers() has stopped the build
     } else {
         using P = typename Row::Parm;
         using D = typename Row::Data;
         if (parm.size() < P::kMin || data.size() < D::kMin) {
-            return kInvalidParameter;
+            return gateRefusal(Row::kCode, parm.size(), data.size());
         }
         const auto room = data.first(data.size() < D::kMax ? data.size() : D::kMax);
         const On<Row::kCode> on;
         if constexpr (kHas<P> && kHas<D>) {
             const typename P::Value in = P::read(parm);
             typename D::Value out{};
-            const std::uint32_t rc = driver.handle(on, in, out);
-            if (rc == kOk) {
+            Result rc = driver.handle(on, in, out);
+            if (rc.ok()) {
                 D::write(out, room);
             }
             return rc;
@@ -144,8 +145,8 @@ std::uint32_t run(std::span<const std::uint8_t> parm, std::span<std::uint8_t> da
             return driver.handle(on, in);
         } else if constexpr (kHas<D>) {
             typename D::Value out{};
-            const std::uint32_t rc = driver.handle(on, out);
-            if (rc == kOk) {
+            Result rc = driver.handle(on, out);
+            if (rc.ok()) {
                 D::write(out, room);
             }
             return rc;
@@ -156,12 +157,12 @@ std::uint32_t run(std::span<const std::uint8_t> parm, std::span<std::uint8_t> da
 }
 
 template <class Driver, class... Rows>
-std::uint32_t dispatchIn(FunctionList<Rows...>, std::uint8_t function,
-                         std::span<const std::uint8_t> parm, std::span<std::uint8_t> data,
-                         Driver& driver) {
-    std::uint32_t rc = kBadCommand;
-    (void)((function == Rows::kCode && (rc = run<Rows>(parm, data, driver), true)) || ...);
-    return rc;
+Result dispatchIn(FunctionList<Rows...>, std::uint8_t function, std::span<const std::uint8_t> parm,
+                  std::span<std::uint8_t> data, Driver& driver) {
+    Result rc;
+    const bool taken =
+        ((function == Rows::kCode && (rc = run<Rows>(parm, data, driver), true)) || ...);
+    return taken ? rc : gateRefusal(function, parm.size(), data.size());
 }
 
 } // namespace dispatch_detail
@@ -170,8 +171,8 @@ std::uint32_t dispatchIn(FunctionList<Rows...>, std::uint8_t function,
 // the list, 87 for a packet too short for it. The data packet is left untouched unless the
 // handler succeeds.
 template <class Driver>
-std::uint32_t dispatch(std::uint8_t function, std::span<const std::uint8_t> parm,
-                       std::span<std::uint8_t> data, Driver& driver) {
+Result dispatch(std::uint8_t function, std::span<const std::uint8_t> parm,
+                std::span<std::uint8_t> data, Driver& driver) {
     (void)dispatch_detail::requireHandlers<Driver>(
         std::make_index_sequence<kFunctionLayouts.size()>{});
     return dispatch_detail::dispatchIn(Functions{}, function, parm, data, driver);

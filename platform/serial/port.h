@@ -7,6 +7,7 @@
 #pragma once
 
 #include "serial/line_counters.h"
+#include "serial/result.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,19 +15,9 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace qpm::serial {
-
-// Return codes, as DosDevIOCtl reports them (decimal values of qpm/pmdos.h).
-enum Rc : std::uint32_t {
-    kOk = 0,
-    kAccessDenied = 5,
-    kBadCommand = 22,       // function unknown, or impossible on this port
-    kDeviceFailure = 31,    // I/O error, lost connection, time-out, injected failure
-    kInvalidParameter = 87, // packet too short for the function, or a value the port cannot take
-    kDeviceInUse = 99,
-    kNoDevice = 110,
-};
 
 // One open session on a device.
 class Port {
@@ -36,13 +27,14 @@ class Port {
     // Carries out category-1 function `function`. `parm` is the parameter packet at its maximum
     // length, `data` the data packet at its maximum length; either may be empty. The two may
     // overlap: a driver reads all it needs from `parm` before it writes `data`. A driver writes
-    // at most data.size() bytes and leaves the packet untouched when it fails.
-    virtual std::uint32_t ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
-                                std::span<std::uint8_t> data) = 0;
+    // at most data.size() bytes and leaves the packet untouched when it fails. A failure says why
+    // where the driver knows more than the code (serial/result.h).
+    virtual Result ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
+                         std::span<std::uint8_t> data) = 0;
 
     // Ends the session; the return code is what DosClose reports. Called at most once; the
     // destructor closes a session that was not closed.
-    virtual std::uint32_t close() = 0;
+    virtual Result close() = 0;
 
     // The data path beside the control functions. Neither call waits: `write` queues what the
     // port can take now and says how much it took, `read` gives what has arrived, possibly
@@ -62,8 +54,15 @@ class Port {
 };
 
 struct OpenResult {
+    OpenResult() = default;
+    OpenResult(std::uint32_t code, std::unique_ptr<Port> session, std::string why = {})
+        : rc(code), port(std::move(session)), reason(std::move(why)) {}
+
     std::uint32_t rc = kNoDevice;
     std::unique_ptr<Port> port; // set when rc is kOk
+    std::string reason;         // why it failed, where the driver knows more than the code
+
+    Result result() const { return {rc, reason}; }
 };
 
 // One entry of the port map: what stands behind "COMn".

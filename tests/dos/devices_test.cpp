@@ -9,6 +9,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -23,14 +24,26 @@ struct Lines final : dos::TraceSink {
     std::vector<std::string> lines;
 };
 
+// A sink that shows reasons, as the trace on standard error does: "LINE (REASON)".
+struct ReasonedLines final : dos::TraceSink {
+    void traceLine(std::string_view line) override { lines.emplace_back(line); }
+    void traceWithReason(std::string_view line, std::string_view reason) override {
+        lines.push_back(std::string(line) +
+                        (reason.empty() ? "" : " (" + std::string(reason) + ")"));
+    }
+    std::vector<std::string> lines;
+};
+
 // A device that refuses every open with a chosen code, or claims success without a session.
 class RefusingDevice final : public serial::Device {
   public:
-    explicit RefusingDevice(std::uint32_t rc) : rc_(rc) {}
-    serial::OpenResult open() override { return {rc_, nullptr}; }
+    explicit RefusingDevice(std::uint32_t rc, std::string reason = {})
+        : rc_(rc), reason_(std::move(reason)) {}
+    serial::OpenResult open() override { return {rc_, nullptr, reason_}; }
 
   private:
     std::uint32_t rc_;
+    std::string reason_;
 };
 
 class DosDevices : public ::testing::Test {
@@ -205,6 +218,48 @@ TEST_F(DosDevices, TraceLinesHaveTheirExactForm) {
         "close COM1 rc=0",
         "close - rc=6",
         "open COM9 rc=110",
+    };
+    EXPECT_EQ(trace.lines, expect);
+}
+
+TEST_F(DosDevices, EveryFailureTellsItsReasonBesideTheLineNeverInIt) {
+    dos::setDevice(2, bench_.makeDevice(2, {Wiring::kPeer, 1, {{0x62, 31, {}}}}));
+    dos::setDevice(4, std::make_unique<RefusingDevice>(ERROR_ACCESS_DENIED, "permission denied"));
+    ReasonedLines trace;
+    dos::setTraceSink(&trace);
+    HFILE hf = 0;
+    ASSERT_EQ(open("COM2", &hf), NO_ERROR);
+    std::array<std::uint8_t, 4> data = {0xEE, 0xEE, 0xEE, 0xEE};
+    EXPECT_EQ(DosDevIOCtl(hf, IOCTL_ASYNC, ASYNC_GETLINECTRL, nullptr, 0, nullptr, data.data(), 4,
+                          nullptr),
+              ERROR_GEN_FAILURE);
+    EXPECT_EQ(DosDevIOCtl(hf, IOCTL_ASYNC, ASYNC_GETBAUDRATE, nullptr, 0, nullptr, data.data(), 1,
+                          nullptr),
+              ERROR_INVALID_PARAMETER);
+    (void)DosDevIOCtl(hf, 5, ASYNC_GETLINECTRL, nullptr, 0, nullptr, nullptr, 0, nullptr);
+    (void)DosDevIOCtl(hf, IOCTL_ASYNC, 0x141, nullptr, 0, nullptr, nullptr, 0, nullptr);
+    (void)DosDevIOCtl(hf + 100, IOCTL_ASYNC, ASYNC_STOPTRANSMIT, nullptr, 0, nullptr, nullptr, 0,
+                      nullptr);
+    (void)DosClose(hf);
+    (void)DosClose(hf);
+    EXPECT_EQ(open("COM4", &hf), ERROR_ACCESS_DENIED);
+    dos::setDevice(3, nullptr);
+    (void)open("COM3", &hf);
+    (void)open("COM9", &hf);
+    dos::setTraceSink(nullptr);
+
+    const std::vector<std::string> expect = {
+        "open COM2 rc=0",
+        "ioctl COM2 62h parm=- data=eeeeeeee rc=31 (injected)",
+        "ioctl COM2 61h parm=- data=ee rc=87 (data packet too short)",
+        "ioctl COM2 62h parm=- data=- rc=1 (category 5, not 1)",
+        "ioctl COM2 141h parm=- data=- rc=22 (no function 141h)",
+        "ioctl - 47h parm=- data=- rc=6 (handle not open)",
+        "close COM2 rc=0",
+        "close - rc=6 (handle not open)",
+        "open COM4 rc=5 (permission denied)",
+        "open COM3 rc=110 (no device behind COM3)",
+        "open COM9 rc=110 (not a COM name)",
     };
     EXPECT_EQ(trace.lines, expect);
 }

@@ -19,8 +19,8 @@ class LyingPort final : public Port {
           requests_(std::move(requests)), calls_(std::move(calls)),
           dies_(*requests_ <= fault_.after) {}
 
-    std::uint32_t ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
-                        std::span<std::uint8_t> data) override {
+    Result ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
+                 std::span<std::uint8_t> data) override {
         const int number = (*requests_)++;
         calls_->push_back(function);
         using Kind = Fault::Kind;
@@ -72,7 +72,7 @@ class LyingPort final : public Port {
         }
     }
 
-    std::uint32_t close() override { return honest_->close(); }
+    Result close() override { return honest_->close(); }
 
   private:
     std::unique_ptr<Port> honest_;

@@ -38,7 +38,7 @@ Settings ProbeOnFakePort::settings() {
         EXPECT_EQ(opened.port->ioctl(query, {}, data), serial::kOk);
         read[query] = data;
     }
-    opened.port->close();
+    (void)opened.port->close();
     return read;
 }
 

@@ -20,8 +20,8 @@ class FakePort : public qpm::serial::Port {
   public:
     explicit FakePort(std::shared_ptr<FakeDriver> driver) : driver_(std::move(driver)) {}
 
-    std::uint32_t ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
-                        std::span<std::uint8_t> data) override {
+    qpm::serial::Result ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
+                              std::span<std::uint8_t> data) override {
         driver_->calls.push_back(qpm::serial::hexCode(function) +
                                  "h parm=" + qpm::serial::hexOrDash(parm) +
                                  " data=" + std::to_string(data.size()));
@@ -40,7 +40,7 @@ class FakePort : public qpm::serial::Port {
         return answer.rc;
     }
 
-    std::uint32_t close() override {
+    qpm::serial::Result close() override {
         driver_->calls.emplace_back("close");
         return driver_->closeRc;
     }

@@ -58,7 +58,7 @@ std::string ProgramMachine::portState(int n) {
     std::array<std::uint8_t, 3> line{};
     const std::uint32_t rateRc = opened.port->ioctl(0x61, {}, rate);
     const std::uint32_t lineRc = opened.port->ioctl(0x62, {}, line);
-    opened.port->close();
+    (void)opened.port->close();
     return "61h=" + qpm::serial::hexOrDash(rate) + " rc=" + std::to_string(rateRc) +
            " 62h=" + qpm::serial::hexOrDash(line) + " rc=" + std::to_string(lineRc);
 }

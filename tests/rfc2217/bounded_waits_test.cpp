@@ -122,7 +122,7 @@ std::string askWithoutReadingLateInTheRequest() {
     const auto start = Clock::now();
     const std::uint32_t rc = opened.port->ioctl(fn::kGetBitRate, {}, data);
     const long long took = since(start).count();
-    opened.port->close();
+    (void)opened.port->close();
     return std::to_string(rc) + " " + std::to_string(took);
 }
 
@@ -159,7 +159,7 @@ std::string transmitToADeafServer() {
         rc = opened.port->ioctl(fn::kTransmitImmediate, byte, {});
         slowest = std::max(slowest, since(one));
     }
-    opened.port->close();
+    (void)opened.port->close();
     return std::to_string(rc) + " " + std::to_string(calls) + " " + std::to_string(slowest.count());
 }
 

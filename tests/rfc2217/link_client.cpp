@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
             rc = opened.rc;
             port = std::move(opened.port);
         } else if (command == "close") {
-            rc = port ? port->close() : 0;
+            rc = port ? port->close().code() : 0;
             port.reset();
         } else if (command == "call" && port) {
             std::string function;

@@ -84,7 +84,7 @@ template <class Terminal> class ServerJourney : public ::testing::Test {
 
     void TearDown() override {
         if (session_) {
-            session_->close();
+            (void)session_->close();
         }
         session_.reset();
         terminal_.reset();

@@ -18,12 +18,12 @@ class WatchedPort final : public Port {
         watch_.model.opened(n_);
         watch_.sessions.push_back({n_, inner_.get()});
     }
-    ~WatchedPort() override { WatchedPort::close(); }
+    ~WatchedPort() override { (void)WatchedPort::close(); }
     WatchedPort(const WatchedPort&) = delete;
     WatchedPort& operator=(const WatchedPort&) = delete;
 
-    std::uint32_t ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
-                        std::span<std::uint8_t> data) override {
+    Result ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
+                 std::span<std::uint8_t> data) override {
         // The packets may share storage: keep the parameters as they were sent.
         const std::vector<std::uint8_t> sent(parm.begin(), parm.end());
         const std::vector<std::uint8_t> before(data.begin(), data.end());
@@ -40,7 +40,7 @@ class WatchedPort final : public Port {
         return rc;
     }
 
-    std::uint32_t close() override {
+    Result close() override {
         if (!inner_) {
             return kOk;
         }

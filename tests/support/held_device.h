@@ -72,8 +72,8 @@ class Gate {
 class HeldPort final : public qpm::serial::Port {
   public:
     explicit HeldPort(std::shared_ptr<Gate> gate) : gate_(std::move(gate)) {}
-    std::uint32_t ioctl(std::uint8_t /*function*/, std::span<const std::uint8_t> /*parm*/,
-                        std::span<std::uint8_t> data) override {
+    qpm::serial::Result ioctl(std::uint8_t /*function*/, std::span<const std::uint8_t> /*parm*/,
+                              std::span<std::uint8_t> data) override {
         if (!gate_->pass()) {
             return qpm::serial::kDeviceFailure;
         }
@@ -83,7 +83,7 @@ class HeldPort final : public qpm::serial::Port {
         }
         return qpm::serial::kOk;
     }
-    std::uint32_t close() override {
+    qpm::serial::Result close() override {
         return gate_->pass() ? qpm::serial::kOk : qpm::serial::kDeviceFailure;
     }
 

@@ -34,7 +34,7 @@ std::uint32_t openRc(const std::string& path) {
     auto device = makeDevice(path);
     OpenResult opened = device->open();
     if (opened.port) {
-        opened.port->close();
+        (void)opened.port->close();
     }
     return opened.rc;
 }

@@ -40,18 +40,18 @@ RemotePort::RemotePort(std::unique_ptr<Session> session, std::shared_ptr<Clock> 
 
 RemotePort::~RemotePort() = default;
 
-std::uint32_t RemotePort::close() {
+Result RemotePort::close() {
     session_.reset();
     return kOk;
 }
 
-std::uint32_t RemotePort::ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
-                                std::span<std::uint8_t> data) {
+Result RemotePort::ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
+                         std::span<std::uint8_t> data) {
     // A lost server stays lost for this session; the next open connects afresh. The gate's own
     // refusals (an unknown function, a short packet) come first all the same.
     if (!session_ || !session_->alive()) {
-        const std::uint32_t rc = gateRefusal(function, parm.size(), data.size());
-        return rc != kOk ? rc : kDeviceFailure;
+        Result rc = gateRefusal(function, parm.size(), data.size());
+        return rc.ok() ? Result{kDeviceFailure} : rc;
     }
     return dispatch(function, parm, data, *this);
 }

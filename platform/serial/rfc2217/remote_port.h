@@ -27,9 +27,9 @@ class RemotePort final : public Port {
     RemotePort(std::unique_ptr<Session> session, std::shared_ptr<Clock> clock);
     ~RemotePort() override;
 
-    std::uint32_t ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
-                        std::span<std::uint8_t> data) override;
-    std::uint32_t close() override;
+    Result ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
+                 std::span<std::uint8_t> data) override;
+    Result close() override;
     // The data path (remote_data.cpp): data in the Telnet stream, its IACs doubled.
     std::uint32_t write(std::span<const std::uint8_t> bytes, std::size_t& written) override;
     std::uint32_t read(std::span<std::uint8_t> into, std::size_t& got) override;

@@ -16,15 +16,15 @@ SimSession::SimSession(Model& model, std::shared_ptr<SimPort> port)
 }
 
 SimSession::~SimSession() {
-    SimSession::close();
+    (void)SimSession::close();
 }
 
-std::uint32_t SimSession::ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
-                                std::span<std::uint8_t> data) {
+Result SimSession::ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
+                         std::span<std::uint8_t> data) {
     const std::uint64_t call = ++port_.calls[function];
     for (const FailRule& rule : port_.options.fails) {
         if (rule.function == function && rule.failsCall(call)) {
-            return rule.rc;
+            return {rule.rc, "injected"};
         }
     }
     model_.advance(); // the lines up to now, before the request sees them
@@ -47,7 +47,7 @@ std::uint32_t SimSession::read(std::span<std::uint8_t> into, std::size_t& got) {
     return kOk;
 }
 
-std::uint32_t SimSession::close() {
+Result SimSession::close() {
     if (open_) {
         open_ = false;
         model_.advance();

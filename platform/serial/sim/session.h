@@ -20,9 +20,9 @@ class SimSession final : public Port {
     SimSession& operator=(const SimSession&) = delete;
 
     // Counts the call, fails it as the port's fail= rules say, else passes it through the gate.
-    std::uint32_t ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
-                        std::span<std::uint8_t> data) override;
-    std::uint32_t close() override;
+    Result ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
+                 std::span<std::uint8_t> data) override;
+    Result close() override;
     std::uint32_t write(std::span<const std::uint8_t> bytes, std::size_t& written) override;
     std::uint32_t read(std::span<std::uint8_t> into, std::size_t& got) override;
 

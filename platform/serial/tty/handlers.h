@@ -18,9 +18,9 @@ class TtyPort final : public Port {
     TtyPort(const TtyPort&) = delete;
     TtyPort& operator=(const TtyPort&) = delete;
 
-    std::uint32_t ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
-                        std::span<std::uint8_t> data) override;
-    std::uint32_t close() override;
+    Result ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
+                 std::span<std::uint8_t> data) override;
+    Result close() override;
 
     // One handler per function of serial/functions.h, called by the gate from ioctl(); each
     // group lives in the file its heading names.

@@ -114,13 +114,13 @@ class TtyDevice final : public Device {
 TtyPort::TtyPort(Session session) : session_(std::move(session)) {}
 
 TtyPort::~TtyPort() {
-    TtyPort::close();
+    (void)TtyPort::close();
 }
 
-std::uint32_t TtyPort::ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
-                             std::span<std::uint8_t> data) {
+Result TtyPort::ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
+                      std::span<std::uint8_t> data) {
     if (!session_.fd) {
-        return 6; // the session is closed
+        return {kInvalidHandle, "the session is closed"};
     }
     // Bytes of 44h still waiting leave at the first chance; a failing device shows in the
     // request's own answer.
@@ -128,7 +128,7 @@ std::uint32_t TtyPort::ioctl(std::uint8_t function, std::span<const std::uint8_t
     return dispatch(function, parm, data, *this);
 }
 
-std::uint32_t TtyPort::close() {
+Result TtyPort::close() {
     if (session_.fd) {
         // What the raw access changed goes back; a vanished device closes all the same.
         (void)session_.putBack->putBackNow();
