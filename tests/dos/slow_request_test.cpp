@@ -211,11 +211,11 @@ struct CancelWatcher {
 class WaitingPort final : public qpm::serial::Port {
   public:
     explicit WaitingPort(CancelWatcher& watcher) : watcher_(watcher) {}
-    std::uint32_t ioctl(std::uint8_t, std::span<const std::uint8_t>,
-                        std::span<std::uint8_t>) override {
+    qpm::serial::Result ioctl(std::uint8_t, std::span<const std::uint8_t>,
+                              std::span<std::uint8_t>) override {
         return watcher_.wait();
     }
-    std::uint32_t close() override {
+    qpm::serial::Result close() override {
         ++watcher_.reached;
         return qpm::serial::kOk;
     }
