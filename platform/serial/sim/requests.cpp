@@ -28,7 +28,7 @@ Result SimSession::ioctl(std::uint8_t function, std::span<const std::uint8_t> pa
         }
     }
     model_.advance(); // the lines up to now, before the request sees them
-    const std::uint32_t rc = dispatch(function, parm, data, *this);
+    Result rc = dispatch(function, parm, data, *this);
     model_.advance(); // what the request let go starts on the line now
     return rc;
 }
