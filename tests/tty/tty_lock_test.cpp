@@ -71,7 +71,7 @@ TEST_F(TtyLock, AStaleLockIsTakenOver) {
     OpenResult opened = device(pty_.path())->open();
     ASSERT_EQ(opened.rc, kOk);
     EXPECT_EQ(lockFileHolder(lockFile_), ::getpid());
-    opened.port->close();
+    (void)opened.port->close();
 }
 
 } // namespace

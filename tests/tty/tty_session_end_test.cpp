@@ -165,7 +165,7 @@ TEST(TtySessionEnd, AChildThatEndsLeavesItsParentsTerminalAlone) {
     if (fs::exists("/var/lock")) {
         EXPECT_EQ(lockFileHolder(lock), ::getpid());
     }
-    opened.port->close();
+    (void)opened.port->close();
 }
 
 } // namespace
