@@ -32,7 +32,7 @@ set(qv_layers
     "platform/frontend/qt|^qpm/[^/]+$ ^win/[^/]+$ ^frontend/qt/[^/]+$|a front end may include only qpm/, win/ and its own folder"
     "platform/options|^qpm/[^/]+$ ^dos/com_name\\.h$ ${qv_any_driver_header} ^serial/[^/]+/registration\\.h$ ^options/[^/]+$|the options may include only qpm/, the COM names of dos/, the driver interface, the drivers' registration rows and their own folder"
     "platform/launcher|^qpm/[^/]+$ ^win/[^/]+$ ^dos/[^/]+$ ^serial/ ^frontend/ ^options/[^/]+$ ^launcher/[^/]+$ ^probe/[^/]+$ ^traffic/[^/]+$|the launcher may include the platform, nothing else"
-    "platform/probe|^qpm/[^/]+$ ^dos/[^/]+$ ${qv_any_driver_header} ^options/[^/]+$ ^probe/[^/]+$|the probe may include only qpm/, dos/, the driver interface, the options and its own folder"
+    "platform/probe|^qpm/[^/]+$ ^dos/[^/]+$ ${qv_any_driver_header} ^options/[^/]+$ ^traffic/[^/]+$ ^probe/[^/]+$|the probe may include only qpm/, dos/, the driver interface, the options, the traffic run and its own folder"
     "platform/traffic|^qpm/[^/]+$ ^dos/[^/]+$ ${qv_any_driver_header} ^options/[^/]+$ ^traffic/[^/]+$|the traffic tool may include only qpm/, dos/, the driver interface, the options and its own folder"
     "tools|^qpm/[^/]+$ ^win/resources\\.h$ ^win/key_names\\.h$ ^rc/[^/]+$|the tools may include only qpm/, the resource headers of win/ and their own folder"
 )

@@ -6,6 +6,7 @@
 #include "probe/probe.h"
 #include "probe/probe_options.h"
 #include "probe/report_file.h"
+#include "probe/traffic_rows.h"
 
 #include <iostream>
 #include <sstream>
@@ -46,6 +47,15 @@ int probeOne(const ProbeOptions& options, ReportFile& file, const WithPorts& wit
             err << "probe " << line << "\n" << std::flush;
         };
         report = probePort(settings);
+        if (options.traffic && !report.interrupted && report.probed()) {
+            TrafficChecks checks;
+            checks.com = single.com;
+            checks.peer = options.secondEnd == SecondEnd::kPeer ? options.peer : 0;
+            checks.progress = settings.progress;
+            checks.stopRequested = [] { return interruptSignal() != 0; };
+            addTrafficRows(report, checks);
+            report.interrupted = interruptSignal() != 0;
+        }
         signal = report.interrupted ? interruptSignal() : 0;
         return exitStatusOf(report);
     });
@@ -65,7 +75,7 @@ int probeOne(const ProbeOptions& options, ReportFile& file, const WithPorts& wit
 
 const char* probeUsage() {
     return "       quorvel --probe COMn|URI... [--port COMn=URI]... [--peer COMm | --loop]\n"
-           "               [--lines] [--json FILE]\n";
+           "               [--lines] [--traffic] [--json FILE]\n";
 }
 
 int runProbeCommand(std::span<const std::string_view> args, const WithPorts& withPorts,

@@ -78,6 +78,8 @@ ProbeOptionsResult parseProbeOptions(std::span<const std::string_view> args) {
         }
         if (arg == "--lines") {
             options.lines = true;
+        } else if (arg == "--traffic") {
+            options.traffic = true;
         } else if (arg == "--loop") {
             if (loop) {
                 return failure("--loop is given more than once");
@@ -141,6 +143,9 @@ ProbeOptionsResult parseProbeOptions(std::span<const std::string_view> args) {
     }
     if (loop && peer) {
         return failure("--peer and --loop exclude each other");
+    }
+    if (options.traffic && !loop && !peer) {
+        return failure("--traffic needs the line's other end: --loop or --peer COMm");
     }
     if ((loop || peer) && options.targets.size() != 1) {
         return failure(std::string(loop ? "--loop" : "--peer") + " needs a single port");

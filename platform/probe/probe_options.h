@@ -25,6 +25,7 @@ struct ProbeOptions {
     options::PortMap ports = options::defaultPortMap();
     std::vector<std::string> portArgs; // the --port options as given, for child processes
     bool lines = false;
+    bool traffic = false; // a short traffic run at each honoured rate and framing
     SecondEnd secondEnd = SecondEnd::kNone;
     int peer = 0;
     std::optional<std::string> json; // a file name; "-" is standard output

@@ -17,6 +17,8 @@ std::uint64_t scramble(std::uint64_t x) {
 
 // How far back a late byte is looked for.
 constexpr std::uint64_t kLateReach = 256;
+// The most bytes in a row taken for ones that belong to no count.
+constexpr std::size_t kMostExtra = 16;
 
 } // namespace
 
@@ -134,6 +136,20 @@ bool PatternChecker::decideOne(bool flushing) {
             pop();
             return true;
         }
+    }
+    // Bytes that belong to no count (noise, or what an earlier run left): the pattern resumes
+    // at the count due right after them.
+    for (std::size_t k = 1; k <= kMostExtra && k < held_.size(); ++k) {
+        if ((flushing || held_.size() >= k + w) && matches(k, expected_, w)) {
+            counts_.damaged += k;
+            for (std::size_t i = 0; i < k; ++i) {
+                pop();
+            }
+            return true;
+        }
+    }
+    if (!flushing && held_.size() < kMostExtra + w) {
+        return false; // more bytes may still tell what this one is
     }
     ++counts_.damaged;
     ++expected_;

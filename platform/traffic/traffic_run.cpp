@@ -60,6 +60,7 @@ struct Stream {
     Direction direction;
     Clock::time_point lastArrival{};
     Clock::time_point lastStatusLook{};
+    std::uint64_t limit = 0; // bytes to send at most; 0: as many as the time allows
 };
 
 std::vector<std::uint8_t> reservedFor(const End& from, const End& to, Flow flow) {
@@ -128,7 +129,9 @@ TrafficReport runTraffic(const TrafficSettings& settings) {
         e.found = readEnd(e.handle);
     }
     for (End& e : ends) {
-        const SetupResult set = applyRequest(e.found, settings.line);
+        const bool far = &e != &ends[0];
+        const SetupResult set =
+            applyRequest(e.found, far && settings.peerLine ? *settings.peerLine : settings.line);
         if (set.rc != 0) {
             report.failedStep = comName(e.com) + " " + set.step + " rc=" + std::to_string(set.rc);
             closeAll();
@@ -156,6 +159,14 @@ TrafficReport runTraffic(const TrafficSettings& settings) {
         s.direction.from = comName(from.com);
         s.direction.to = comName(to.com);
         s.direction.ceiling = from.settings.rate / bitsPerCharacter(from.settings.frame);
+        s.limit = settings.byteLimit;
+        if (s.limit != 0 && s.direction.ceiling > 0) {
+            // A byte limit or the run's time, whichever comes first: no more than the line
+            // carries in that time, or the bytes would still be on their way long after it.
+            const double inTime =
+                s.direction.ceiling * std::chrono::duration<double>(settings.duration).count();
+            s.limit = std::clamp<std::uint64_t>(static_cast<std::uint64_t>(inTime), 1, s.limit);
+        }
         streams.push_back(std::move(s));
     };
     if (ends.size() == 1) {
@@ -165,6 +176,16 @@ TrafficReport runTraffic(const TrafficSettings& settings) {
         addStream(ends[1], ends[0]);
     }
 
+    // What an earlier user of the line left in the receive queues is no part of this run.
+    for (End& e : ends) {
+        std::array<std::uint8_t, 4096> stale{};
+        for (int i = 0; i < 64; ++i) {
+            ULONG got = 0;
+            if (DosRead(e.handle, stale.data(), stale.size(), &got) != 0 || got == 0) {
+                break;
+            }
+        }
+    }
     const auto start = now();
     for (End& e : ends) {
         e.lastRead = start;
@@ -200,7 +221,7 @@ TrafficReport runTraffic(const TrafficSettings& settings) {
         }
     };
     const auto sending = [&](const Stream& s) {
-        return settings.byteLimit == 0 || s.direction.sent < settings.byteLimit;
+        return s.limit == 0 || s.direction.sent < s.limit;
     };
     const auto pace = std::chrono::microseconds(2000);
     bool stopped = false;
@@ -224,9 +245,9 @@ TrafficReport runTraffic(const TrafficSettings& settings) {
             }
             std::array<std::uint8_t, 256> chunk{};
             std::size_t n = chunk.size();
-            if (settings.byteLimit != 0) {
+            if (s.limit != 0) {
                 n = static_cast<std::size_t>(
-                    std::min<std::uint64_t>(n, settings.byteLimit - s.direction.sent));
+                    std::min<std::uint64_t>(n, s.limit - s.direction.sent));
             }
             for (std::size_t i = 0; i < n; ++i) {
                 chunk[i] = s.pattern->at(s.direction.sent + i);
@@ -273,8 +294,11 @@ TrafficReport runTraffic(const TrafficSettings& settings) {
         slowest = std::min(slowest, s.direction.ceiling > 0 ? s.direction.ceiling : 1e9);
     }
     const auto drainTime = std::chrono::duration<double>(2.0 * 2048.0 / slowest);
+    // Never much longer than the run itself: with damage the counts may never add up.
     const auto quiet = std::max<Clock::duration>(
-        duration_cast<Clock::duration>(drainTime) + milliseconds(300),
+        std::min<Clock::duration>(duration_cast<Clock::duration>(drainTime),
+                                  duration_cast<Clock::duration>(settings.duration)) +
+            milliseconds(300),
         settings.slowReader ? *settings.slowReader * 3 : Clock::duration{});
     auto lastMoved = now();
     for (;;) {

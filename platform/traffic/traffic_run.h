@@ -22,8 +22,13 @@ struct TrafficSettings {
     int com = 1;  // the port, COMn in the device table
     int peer = 0; // the far end of a null-modem pair, or 0 for a loopback plug on `com`
     LineRequest line;
+    // What the far end of a null-modem pair gets instead of `line` (a check's negative control:
+    // the far end at another rate must receive damage).
+    std::optional<LineRequest> peerLine;
     std::chrono::milliseconds duration{std::chrono::seconds(5)};
-    std::uint64_t byteLimit = 0; // stop sending after this many bytes in each direction; 0: none
+    // Stop sending after this many bytes in each direction, or what the line carries in
+    // `duration` if less; 0: as many as `duration` allows.
+    std::uint64_t byteLimit = 0;
     // Read each end only this long after its last read: the receiver held back on purpose.
     std::optional<std::chrono::milliseconds> slowReader;
     std::function<std::chrono::steady_clock::time_point()> now;

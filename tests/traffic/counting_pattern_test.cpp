@@ -101,6 +101,11 @@ INSTANTIATE_TEST_SUITE_P(
                       b.insert(b.begin() + 205, late);
                   },
                   counts(999, 0, 0, 0, 1)},
+        FaultCase{"ThreeExtraBytesFirst",
+                  [](Bytes& b) {
+                      b.insert(b.begin(), {0x11, 0x22, 0x33});
+                  },
+                  counts(1000, 0, 3, 0, 0)},
         FaultCase{"NothingArrived", [](Bytes& b) { b.clear(); }, counts(0, 1000, 0, 0, 0)}),
     [](const auto& tested) { return tested.param.name; });
 
