@@ -23,15 +23,15 @@ using Wiring = Options::Wiring;
 class RateClaimingPort final : public serial::Port {
   public:
     explicit RateClaimingPort(std::unique_ptr<serial::Port> inner) : inner_(std::move(inner)) {}
-    std::uint32_t ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
-                        std::span<std::uint8_t> data) override {
+    serial::Result ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
+                         std::span<std::uint8_t> data) override {
         if ((function == serial::fn::kSetBitRate || function == serial::fn::kExtSetBitRate) &&
             parm.size() >= 2) {
             claimed_ = static_cast<std::uint16_t>(parm[0] | (parm[1] << 8));
             return serial::kOk;
         }
-        const std::uint32_t rc = inner_->ioctl(function, parm, data);
-        if (rc == serial::kOk && claimed_ != 0 && data.size() >= 2 &&
+        serial::Result rc = inner_->ioctl(function, parm, data);
+        if (rc.ok() && claimed_ != 0 && data.size() >= 2 &&
             (function == serial::fn::kGetBitRate || function == serial::fn::kExtGetBitRate)) {
             data[0] = static_cast<std::uint8_t>(claimed_ & 0xFF);
             data[1] = static_cast<std::uint8_t>(claimed_ >> 8);
@@ -41,7 +41,7 @@ class RateClaimingPort final : public serial::Port {
         }
         return rc;
     }
-    std::uint32_t close() override { return inner_->close(); }
+    serial::Result close() override { return inner_->close(); }
     std::uint32_t write(std::span<const std::uint8_t> bytes, std::size_t& written) override {
         return inner_->write(bytes, written);
     }
