@@ -230,9 +230,14 @@ std::uint32_t TtyPort::handle(On<fn::kSetDcbInfo>, const DcbPacket& parm) {
     Kept& kept = *session_.kept;
     kept.writeTimeout = d.usWriteTimeout;
     kept.writeInfinite = (d.fbTimeout & timeout::kWriteInfinite) != 0;
+    // VMIN and VTIME are the operator's once a block changes them: the close leaves them as
+    // this block set them. A block sent back as it was queried (a tool putting a port back)
+    // changes nothing, and the close still puts back what the terminal had before the open.
+    const bool readModeChanged = want.cc[VMIN] != seen.term.cc[VMIN] ||
+                                 want.cc[VTIME] != seen.term.cc[VTIME] ||
+                                 d.usReadTimeout != kept.readTimeout;
     kept.readTimeout = d.usReadTimeout;
-    // VMIN and VTIME are the operator's now: the close leaves them as this block set them.
-    if (session_.putBack) {
+    if (session_.putBack && readModeChanged) {
         session_.putBack->readModeSet();
     }
     if (parm.filler) {

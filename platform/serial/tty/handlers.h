@@ -21,6 +21,10 @@ class TtyPort final : public Port {
     Result ioctl(std::uint8_t function, std::span<const std::uint8_t> parm,
                  std::span<std::uint8_t> data) override;
     Result close() override;
+    // The data path (data_path.cpp): the terminal's descriptor, never waiting.
+    std::uint32_t write(std::span<const std::uint8_t> bytes, std::size_t& written) override;
+    std::uint32_t read(std::span<std::uint8_t> into, std::size_t& got) override;
+    std::optional<LineCounters> counters() override;
 
     // One handler per function of serial/functions.h, called by the gate from ioctl(); each
     // group lives in the file its heading names.

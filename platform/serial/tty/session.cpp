@@ -93,13 +93,15 @@ RateModel rateModel(const Session& session, std::uint32_t current) {
 }
 
 std::uint32_t sendPending(Session& session) {
-    if (session.outputHeld || session.pending.empty()) {
+    if (session.outputHeld || (session.pending.empty() && session.written.empty())) {
         return kOk; // the driver's own hold, or nothing waits
     }
     std::array<std::uint8_t, 256> chunk{};
-    while (!session.pending.empty()) {
-        const std::size_t n = std::min(chunk.size(), session.pending.size());
-        std::copy_n(session.pending.begin(), n, chunk.begin());
+    while (!session.pending.empty() || !session.written.empty()) {
+        std::deque<std::uint8_t>& from =
+            session.pending.empty() ? session.written : session.pending;
+        const std::size_t n = std::min(chunk.size(), from.size());
+        std::copy_n(from.begin(), n, chunk.begin());
         ssize_t sent = 0;
         do {
             sent = ::write(session.fd.get(), chunk.data(), n);
@@ -108,7 +110,7 @@ std::uint32_t sendPending(Session& session) {
             // No room (or the terminal stopped): the rest waits for the next chance.
             return errno == EAGAIN || errno == EWOULDBLOCK ? kOk : requestFailureRc(errno);
         }
-        session.pending.erase(session.pending.begin(), session.pending.begin() + sent);
+        from.erase(from.begin(), from.begin() + sent);
         if (static_cast<std::size_t>(sent) < n) {
             break;
         }

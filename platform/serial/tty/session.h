@@ -41,6 +41,9 @@ struct Session {
     // device: most drivers send at once while the terminal is stopped), or while the device has
     // no room. Sent in order as soon as it can.
     std::deque<std::uint8_t> pending;
+    // Bytes of the data path (DosWrite) the device has not taken yet, behind those of 44h: only
+    // while the transmitter is held or bytes wait before them.
+    std::deque<std::uint8_t> written;
     // The device control block as 73h last reported it: what the program's dialogs edit.
     std::optional<DcbInfo> lastDcbReported;
     bool countersKnown = false;
@@ -67,8 +70,8 @@ std::uint32_t readCountersRc(Session& session, Counters& counters);
 // the terminal has, which is all a terminal with no rate of its own makes.
 RateModel rateModel(const Session& session, std::uint32_t current);
 
-// Hands the device what of `pending` it takes now without waiting (nothing while 47h holds the
-// output); the return code of a failing write.
+// Hands the device what of `pending`, then of `written`, it takes now without waiting (nothing
+// while 47h holds the output); the return code of a failing write.
 std::uint32_t sendPending(Session& session);
 
 // The read-timeout shape of termios: VMIN/VTIME for each read mode of the DCB.

@@ -133,7 +133,7 @@ std::uint32_t TtyPort::handle(On<fn::kGetTransmitStatus>, TransmitStatus& out) {
         return rc;
     }
     std::uint8_t status = 0;
-    if (queued != 0 || !session_.pending.empty()) {
+    if (queued != 0 || !session_.pending.empty() || !session_.written.empty()) {
         status |= tx_status::kTxQueueData;
     }
     if (!session_.pending.empty()) {
@@ -156,7 +156,7 @@ std::uint32_t TtyPort::handle(On<fn::kGetOutQueue>, RxQueue& out) {
         return rc;
     }
     out.cch = static_cast<std::uint16_t>(
-        std::min<std::size_t>(out.cch + session_.pending.size(), 0xFFFF));
+        std::min<std::size_t>(out.cch + session_.pending.size() + session_.written.size(), 0xFFFF));
     return kOk;
 }
 
