@@ -1,5 +1,6 @@
 #include "dos/process.h"
 #include "dos/slow_request.h"
+#include "dos/stream_trace.h"
 #include "dos/trace_sink.h"
 #include "launcher/connection.h"
 #include "launcher/port_map.h"
@@ -26,25 +27,6 @@ namespace {
 constexpr int kNoFrontEnd = 1;
 
 #if QV_WITH_QT
-// The Qt front end shows no transcript: its trace goes to standard error.
-class StreamTrace final : public dos::TraceSink {
-  public:
-    explicit StreamTrace(std::ostream& out) : out_(out) {}
-    void traceLine(std::string_view line) override { traceWithReason(line, {}); }
-    // A failure's reason beside its line: "ioctl COM1 61h parm=- data=0000 rc=31 (connection
-    // refused)". Only here: a transcript's lines keep their one format.
-    void traceWithReason(std::string_view line, std::string_view reason) override {
-        out_ << line;
-        if (!reason.empty()) {
-            out_ << " (" << reason << ')';
-        }
-        out_ << '\n' << std::flush;
-    }
-
-  private:
-    std::ostream& out_;
-};
-
 // A request that runs long keeps the window alive: the busy pointer, painting, held input. The
 // script front end has nothing to show, so its requests are not watched.
 class WindowedSlowRequests final : public dos::SlowRequestObserver {
@@ -99,7 +81,7 @@ int runWindowed(const options::Options& options, const Program& program, const S
         streams.err << "quorvel: " << error << " (use --script FILE to run without a display)\n";
         return kNoFrontEnd;
     }
-    StreamTrace trace(streams.err);
+    dos::StreamTrace trace(streams.err); // the Qt front end shows no transcript
     WindowedSlowRequests slowRequests(*frontEnd);
     Connection connection(*frontEnd, options.trace ? &trace : nullptr, &slowRequests);
     return dos::runProgram(program.entry);

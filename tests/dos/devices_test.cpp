@@ -1,5 +1,6 @@
 // DosOpen, DosClose and DosDevIOCtl over the device table, and the request trace.
 #include "dos/devices.h"
+#include "dos/stream_trace.h"
 #include "dos/trace_sink.h"
 #include "qpm/devioctl.h"
 #include "qpm/pmdos.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -262,6 +264,17 @@ TEST_F(DosDevices, EveryFailureTellsItsReasonBesideTheLineNeverInIt) {
         "open COM9 rc=110 (not a COM name)",
     };
     EXPECT_EQ(trace.lines, expect);
+}
+
+TEST(StreamTrace, WritesTheReasonBesideAFailedLineOnly) {
+    std::ostringstream out;
+    dos::StreamTrace trace(out);
+    trace.traceWithReason("ioctl COM1 61h parm=- data=0000 rc=31", "connection refused");
+    trace.traceWithReason("ioctl COM1 61h parm=- data=8025 rc=0", "");
+    trace.traceLine("open COM1 rc=0");
+    EXPECT_EQ(out.str(), "ioctl COM1 61h parm=- data=0000 rc=31 (connection refused)\n"
+                         "ioctl COM1 61h parm=- data=8025 rc=0\n"
+                         "open COM1 rc=0\n");
 }
 
 } // namespace
