@@ -2,7 +2,9 @@
 // pseudo-terminal: a one-gesture script (open COM1, set its bit rate) beside `stty 2400`, a
 // probe of the port beside `stty -a`, `quorvel --version`, and `/bin/true` as the floor of
 // starting any program. Each iteration is one run, timed from the spawn to its end; the peak
-// resident set is the kernel's figure for the child.
+// resident set is the kernel's figure for the child. One iteration is 41 runs, and its figures
+// their medians: a start of a program now and then waits for a core on a busy machine, and a
+// mean would carry that.
 #include "child.h"
 #include "pty.h"
 
@@ -50,6 +52,8 @@ std::vector<std::string> command(int which, const std::string& pty, const std::s
     }
 }
 
+constexpr int kRuns = 41;
+
 void BM_Headless(benchmark::State& state) {
     const auto which = static_cast<int>(state.range(0));
     qvbench::Pty pty;
@@ -58,14 +62,18 @@ void BM_Headless(benchmark::State& state) {
     std::vector<double> peaks;
     int failed = 0;
     for (auto _ : state) {
-        const qvbench::ChildRun run = qvbench::runChild(argv);
-        if (!run.error.empty()) {
-            state.SkipWithError(run.error.c_str());
-            break;
+        std::vector<double> times;
+        for (int i = 0; i < kRuns; ++i) {
+            const qvbench::ChildRun run = qvbench::runChild(argv);
+            if (!run.error.empty()) {
+                state.SkipWithError(run.error.c_str());
+                break;
+            }
+            times.push_back(run.seconds);
+            peaks.push_back(static_cast<double>(run.peakKib));
+            failed += run.status != 0;
         }
-        state.SetIterationTime(run.seconds);
-        peaks.push_back(static_cast<double>(run.peakKib));
-        failed += run.status != 0;
+        state.SetIterationTime(qvbench::median(times));
     }
     std::remove(script.c_str());
     state.counters["peak_kib"] = qvbench::median(peaks);
@@ -73,7 +81,7 @@ void BM_Headless(benchmark::State& state) {
     state.SetLabel(kNames[which]);
 }
 
-BENCHMARK(BM_Headless)->DenseRange(0, 5)->Iterations(40)->UseManualTime();
+BENCHMARK(BM_Headless)->DenseRange(0, 5)->Iterations(1)->UseManualTime();
 
 } // namespace
 

@@ -39,7 +39,7 @@ RFC = "BM_QuorvelRfc2217/{}/iterations:5/manual_time"
 PY_RFC = "BM_PySerialRfc2217/{}/iterations:1/manual_time"
 UNANSWERED = "BM_QuorvelRfc2217/{}/iterations:2/manual_time"
 SHOWN = "BM_QtDialogShown/{}/iterations:50/manual_time"
-HEADLESS = "BM_Headless/{}/iterations:40/manual_time"
+HEADLESS = "BM_Headless/{}/iterations:1/manual_time"
 
 FIGURES = [
     ("DosDevIOCtl beside the direct driver call: 61h", time_of("BM_DosDevIOCtl/0"), time_of("BM_DirectDriver/0"), "added", None),
