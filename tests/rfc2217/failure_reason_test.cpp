@@ -1,6 +1,8 @@
 // Why an open or a request fails: each failure of the session carries the reason the trace, the
 // probe and the launcher report beside its 31.
 #include "rfc2217/fake_server.h"
+#include "serial/packets.h"
+#include "serial/rfc2217/rfc2217.h"
 #include "serial/rfc2217/session.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +89,44 @@ TEST(FailureReason, ARequestThatFailsSaysWhyAndSoDoesTheSessionsEnd) {
     EXPECT_EQ(session->endedBecause(), over);
     EXPECT_EQ(session->exchange(comport::kSetBaudRate, 0, answer), Session::Outcome::kFailed);
     EXPECT_EQ(session->failure(), "the session is over: " + over);
+}
+
+} // namespace
+} // namespace qpm::serial::rfc2217::testing
+
+namespace qpm::serial::rfc2217::testing {
+namespace {
+
+// Through the port: the code the program sees, and beside it the reason.
+TEST(FailureReason, ThePortAnswersTheCodeAndItsReason) {
+    RefusingPort refusing;
+    auto clock = std::make_shared<FakeServer>();
+    const OpenResult refused = makeDevice("127.0.0.1", refusing.port(), clock, Timing{})->open();
+    EXPECT_EQ(refused.rc, kDeviceFailure);
+    EXPECT_EQ(refused.reason, "connection refused");
+
+    auto server = std::make_shared<FakeServer>();
+    OpenResult opened = makeDevice("127.0.0.1", server->port(), server, Timing{})->open();
+    ASSERT_EQ(opened.rc, kOk);
+    Port& port = *opened.port;
+    std::uint8_t rate[2] = {};
+    server->refusedRates = {2400};
+    const std::uint8_t slow[] = {0x60, 0x09};
+    const Result kept = port.ioctl(fn::kSetBitRate, slow, {});
+    EXPECT_EQ(kept.code(), kInvalidParameter);
+    EXPECT_EQ(kept.reason(), "the server keeps its setting");
+    server->fault = F::kMute;
+    const Result silent = port.ioctl(fn::kGetBitRate, {}, rate);
+    EXPECT_EQ(silent.code(), kDeviceFailure);
+    EXPECT_EQ(silent.reason(), "no answer in 1000 ms");
+    EXPECT_EQ(describe(silent), "31 (no answer in 1000 ms)");
+    const Result over = port.ioctl(fn::kGetBitRate, {}, rate);
+    EXPECT_EQ(over.reason(),
+              "the server answers nothing any more: no answer to the fence in 1000 ms");
+    const Result later = port.ioctl(fn::kGetComStatus, {}, std::span(rate).first(1));
+    EXPECT_EQ(later.code(), kDeviceFailure);
+    EXPECT_EQ(later.reason(), "the session is over: the server answers nothing any more: no "
+                              "answer to the fence in 1000 ms");
 }
 
 } // namespace

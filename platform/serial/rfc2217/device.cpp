@@ -17,7 +17,7 @@ class RemoteDevice final : public Device {
         std::string why;
         auto session = Session::open(host_, port_, *clock_, timing_, why);
         if (!session) {
-            return OpenResult{kDeviceFailure, nullptr};
+            return OpenResult{kDeviceFailure, nullptr, why};
         }
         return OpenResult{kOk, std::make_unique<RemotePort>(std::move(session), clock_)};
     }

@@ -90,7 +90,7 @@ DcbInfo coupled(DcbInfo d, std::uint8_t flowValue) {
 
 } // namespace
 
-std::uint32_t RemotePort::handle(On<fn::kSetDcbInfo>, const DcbPacket& parm) {
+Result RemotePort::handle(On<fn::kSetDcbInfo>, const DcbPacket& parm) {
     const FlowSetting f = flowOf(parm.dcb, reported_.value_or(dcb_), flow_ == ctl::kFlowHardware);
     if (!dcbCarried(parm.dcb) || !f.valid) {
         return kInvalidParameter; // nothing sent
@@ -103,7 +103,7 @@ std::uint32_t RemotePort::handle(On<fn::kSetDcbInfo>, const DcbPacket& parm) {
         f.value != ctl::kFlowNone && before != ctl::kFlowNone && f.value != before;
     if (throughNone) {
         Step none{comport::kSetControl, ctl::kFlowNone, before};
-        if (const std::uint32_t rc = apply(std::span(&none, 1)); rc != kOk) {
+        if (Result rc = apply(std::span(&none, 1)); rc != kOk) {
             return rc;
         }
         flow_ = ctl::kFlowNone;
@@ -135,7 +135,7 @@ std::uint32_t RemotePort::handle(On<fn::kSetDcbInfo>, const DcbPacket& parm) {
          hndshake::kDtrOff, hndshake::kDtrOn, modem_out::kDtr, ctl::kDtrOn, ctl::kDtrOff);
     mode(dcb_.fbFlowReplace & flow::kRtsModeMask, d.fbFlowReplace & flow::kRtsModeMask,
          flow::kRtsOff, flow::kRtsOn, modem_out::kRts, ctl::kRtsOn, ctl::kRtsOff);
-    const std::uint32_t rc = apply(std::span(steps).first(count));
+    Result rc = apply(std::span(steps).first(count));
     if (rc != kOk) {
         if (throughNone && rc == kInvalidParameter) {
             // The way through none is taken back too: a refusal changes nothing.
@@ -143,7 +143,8 @@ std::uint32_t RemotePort::handle(On<fn::kSetDcbInfo>, const DcbPacket& parm) {
             if (session_->exchange(comport::kSetControl, before, back) !=
                     Session::Outcome::kAnswered ||
                 back != before) {
-                return kDeviceFailure;
+                return {kDeviceFailure, "the server kept a value, and the way back to its flow "
+                                        "control failed"};
             }
             flow_ = before;
         }
@@ -158,7 +159,7 @@ std::uint32_t RemotePort::handle(On<fn::kSetDcbInfo>, const DcbPacket& parm) {
     return kOk;
 }
 
-std::uint32_t RemotePort::handle(On<fn::kGetDcbInfo>, DcbPacket& out) {
+Result RemotePort::handle(On<fn::kGetDcbInfo>, DcbPacket& out) {
     out = DcbPacket{dcb_, dcbFiller_};
     reported_ = dcb_;
     return kOk;

@@ -5,7 +5,7 @@ namespace qpm::serial::rfc2217 {
 
 // A remote port has no enhanced mode the option could reach: it reports none, and only a
 // request that leaves it off is taken.
-std::uint32_t RemotePort::handle(On<fn::kSetEnhancedMode>, const EnhancedModeParams& parm) {
+Result RemotePort::handle(On<fn::kSetEnhancedMode>, const EnhancedModeParams& parm) {
     const std::uint8_t asked = enhanced::kEnabled | enhanced::kDmaRxMask | enhanced::kDmaTxMask;
     if ((parm.EnhancedFlags & asked) != 0) {
         return kInvalidParameter;
@@ -15,7 +15,7 @@ std::uint32_t RemotePort::handle(On<fn::kSetEnhancedMode>, const EnhancedModePar
     return kOk;
 }
 
-std::uint32_t RemotePort::handle(On<fn::kGetEnhancedMode>, EnhancedModeParams& out) {
+Result RemotePort::handle(On<fn::kGetEnhancedMode>, EnhancedModeParams& out) {
     out = EnhancedModeParams{0, enhancedFiller_, enhancedReserved_};
     return kOk;
 }

@@ -20,7 +20,7 @@ std::uint8_t toOptionStop(std::uint8_t stop) {
 
 } // namespace
 
-std::uint32_t RemotePort::handle(On<fn::kSetLineCtrl>, const LineSettings& parm) {
+Result RemotePort::handle(On<fn::kSetLineCtrl>, const LineSettings& parm) {
     if (!lineAcceptable(parm)) {
         return kInvalidParameter;
     }
@@ -37,19 +37,19 @@ std::uint32_t RemotePort::handle(On<fn::kSetLineCtrl>, const LineSettings& parm)
     return apply(steps, now);
 }
 
-std::uint32_t RemotePort::handle(On<fn::kGetLineCtrl>, LineControl& out) {
+Result RemotePort::handle(On<fn::kGetLineCtrl>, LineControl& out) {
     Session::Request asked[] = {{comport::kSetDataSize, comport::kQuery},
                                 {comport::kSetParity, comport::kQuery},
                                 {comport::kSetStopSize, comport::kQuery}};
     if (session_->exchange(asked) != Session::Outcome::kAnswered) {
-        return kDeviceFailure;
+        return lost();
     }
     const std::uint32_t size = *asked[0].answer;
     const std::uint32_t par = *asked[1].answer;
     const std::uint32_t stop = *asked[2].answer;
     LineControl lc;
     if (size < 5 || size > 8 || par < comport::parity::kNone || par > comport::parity::kSpace) {
-        return kDeviceFailure; // values the option does not have
+        return {kDeviceFailure, "the server reports a line the option does not have"};
     }
     lc.bDataBits = static_cast<std::uint8_t>(size);
     lc.bParity = static_cast<std::uint8_t>(par - comport::parity::kNone);
@@ -64,7 +64,7 @@ std::uint32_t RemotePort::handle(On<fn::kGetLineCtrl>, LineControl& out) {
         lc.bStopBits = stop_bits::kOneAndHalf;
         break;
     default:
-        return kDeviceFailure;
+        return {kDeviceFailure, "the server reports a stop size the option does not have"};
     }
     lc.fTransBreak = breakOn_ ? 1 : 0;
     out = lc;

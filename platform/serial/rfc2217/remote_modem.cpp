@@ -11,7 +11,7 @@ namespace ctl = comport::control;
 
 // Only the signals that change are sent, so a request issued twice costs one exchange. The data
 // packet receives the COM error word, which stays pending for 6Dh.
-std::uint32_t RemotePort::handle(On<fn::kSetModemCtrl>, const ModemStatus& parm, ComError& out) {
+Result RemotePort::handle(On<fn::kSetModemCtrl>, const ModemStatus& parm, ComError& out) {
     const auto raise = static_cast<std::uint8_t>(parm.fbModemOn & modem_out::kSignals);
     const auto keep = static_cast<std::uint8_t>(parm.fbModemOff & modem_out::kSignals);
     if ((raise & ~keep) != 0) {
@@ -28,7 +28,7 @@ std::uint32_t RemotePort::handle(On<fn::kSetModemCtrl>, const ModemStatus& parm,
     };
     change(modem_out::kDtr, ctl::kDtrOn, ctl::kDtrOff);
     change(modem_out::kRts, ctl::kRtsOn, ctl::kRtsOff);
-    const std::uint32_t rc = apply(std::span(steps).first(count));
+    Result rc = apply(std::span(steps).first(count));
     if (rc != kOk) {
         return rc;
     }
@@ -38,12 +38,12 @@ std::uint32_t RemotePort::handle(On<fn::kSetModemCtrl>, const ModemStatus& parm,
     return kOk;
 }
 
-std::uint32_t RemotePort::handle(On<fn::kGetModemOutput>, ModemOutput& out) {
+Result RemotePort::handle(On<fn::kGetModemOutput>, ModemOutput& out) {
     out = ModemOutput{outputs_};
     return kOk;
 }
 
-std::uint32_t RemotePort::handle(On<fn::kGetModemInput>, ModemInput& out) {
+Result RemotePort::handle(On<fn::kGetModemInput>, ModemInput& out) {
     session_->pump();
     out = ModemInput{session_->modemLines()};
     return kOk;

@@ -51,26 +51,34 @@ Result RemotePort::ioctl(std::uint8_t function, std::span<const std::uint8_t> pa
     // refusals (an unknown function, a short packet) come first all the same.
     if (!session_ || !session_->alive()) {
         Result rc = gateRefusal(function, parm.size(), data.size());
-        return rc.ok() ? Result{kDeviceFailure} : rc;
+        if (!rc.ok()) {
+            return rc;
+        }
+        return {kDeviceFailure, session_ ? "the session is over: " + session_->endedBecause()
+                                         : std::string("the port is closed")};
     }
     return dispatch(function, parm, data, *this);
 }
 
 // ---- Exchanges with the server ------------------------------------------------------------
 
-std::uint32_t RemotePort::query(std::uint8_t code, std::uint32_t& value) {
-    return session_->exchange(code, comport::kQuery, value) == Session::Outcome::kAnswered
-               ? kOk
-               : kDeviceFailure;
+Result RemotePort::lost() const {
+    return {kDeviceFailure, session_->failure()};
 }
 
-std::uint32_t RemotePort::apply(std::span<Step> steps, std::span<Session::Request> queries) {
+Result RemotePort::query(std::uint8_t code, std::uint32_t& value) {
+    return session_->exchange(code, comport::kQuery, value) == Session::Outcome::kAnswered
+               ? Result{kOk}
+               : lost();
+}
+
+Result RemotePort::apply(std::span<Step> steps, std::span<Session::Request> queries) {
     std::vector<Session::Request> batch(queries.begin(), queries.end());
     for (const Step& step : steps) {
         batch.push_back(Session::Request{step.code, step.value});
     }
     if (session_->exchange(batch) != Session::Outcome::kAnswered) {
-        return kDeviceFailure;
+        return lost();
     }
     std::copy_n(batch.begin(), queries.size(), queries.begin());
     const auto answers = std::span(batch).subspan(queries.size());
@@ -92,14 +100,15 @@ std::uint32_t RemotePort::apply(std::span<Step> steps, std::span<Session::Reques
     }
     // Put back what this request already changed, so that a refusal changes nothing.
     if (!undo.empty() && session_->exchange(undo) != Session::Outcome::kAnswered) {
-        return kDeviceFailure;
+        return {kDeviceFailure,
+                "the server kept a value, and the undo of the rest failed: " + session_->failure()};
     }
     for (const Session::Request& r : undo) {
         if (*r.answer != r.value) {
-            return kDeviceFailure;
+            return {kDeviceFailure, "the server kept a value, and kept another on the undo"};
         }
     }
-    return kInvalidParameter;
+    return {kInvalidParameter, "the server keeps its setting"};
 }
 
 } // namespace qpm::serial::rfc2217

@@ -41,30 +41,30 @@ class RemotePort final : public Port {
 
     // One handler per function of serial/functions.h, called by the gate (serial/dispatch.h)
     // from ioctl().
-    std::uint32_t handle(On<fn::kSetBitRate>, const BitRate&);
-    std::uint32_t handle(On<fn::kSetLineCtrl>, const LineSettings&);
-    std::uint32_t handle(On<fn::kExtSetBitRate>, const ExtBitRate&);
-    std::uint32_t handle(On<fn::kTransmitImmediate>, const TransmitImmediate&);
-    std::uint32_t handle(On<fn::kSetBreakOff>, ComError&);
-    std::uint32_t handle(On<fn::kSetModemCtrl>, const ModemStatus&, ComError&);
-    std::uint32_t handle(On<fn::kStopTransmit>);
-    std::uint32_t handle(On<fn::kStartTransmit>);
-    std::uint32_t handle(On<fn::kSetBreakOn>, ComError&);
-    std::uint32_t handle(On<fn::kSetDcbInfo>, const DcbPacket&);
-    std::uint32_t handle(On<fn::kSetEnhancedMode>, const EnhancedModeParams&);
-    std::uint32_t handle(On<fn::kGetBitRate>, BitRate&);
-    std::uint32_t handle(On<fn::kGetLineCtrl>, LineControl&);
-    std::uint32_t handle(On<fn::kExtGetBitRate>, QryExBitRate&);
-    std::uint32_t handle(On<fn::kGetComStatus>, ComStatus&);
-    std::uint32_t handle(On<fn::kGetTransmitStatus>, TransmitStatus&);
-    std::uint32_t handle(On<fn::kGetModemOutput>, ModemOutput&);
-    std::uint32_t handle(On<fn::kGetModemInput>, ModemInput&);
-    std::uint32_t handle(On<fn::kGetInQueue>, RxQueue&);
-    std::uint32_t handle(On<fn::kGetOutQueue>, RxQueue&);
-    std::uint32_t handle(On<fn::kGetComError>, ComError&);
-    std::uint32_t handle(On<fn::kGetComEvent>, ComEvent&);
-    std::uint32_t handle(On<fn::kGetDcbInfo>, DcbPacket&);
-    std::uint32_t handle(On<fn::kGetEnhancedMode>, EnhancedModeParams&);
+    Result handle(On<fn::kSetBitRate>, const BitRate&);
+    Result handle(On<fn::kSetLineCtrl>, const LineSettings&);
+    Result handle(On<fn::kExtSetBitRate>, const ExtBitRate&);
+    Result handle(On<fn::kTransmitImmediate>, const TransmitImmediate&);
+    Result handle(On<fn::kSetBreakOff>, ComError&);
+    Result handle(On<fn::kSetModemCtrl>, const ModemStatus&, ComError&);
+    Result handle(On<fn::kStopTransmit>);
+    Result handle(On<fn::kStartTransmit>);
+    Result handle(On<fn::kSetBreakOn>, ComError&);
+    Result handle(On<fn::kSetDcbInfo>, const DcbPacket&);
+    Result handle(On<fn::kSetEnhancedMode>, const EnhancedModeParams&);
+    Result handle(On<fn::kGetBitRate>, BitRate&);
+    Result handle(On<fn::kGetLineCtrl>, LineControl&);
+    Result handle(On<fn::kExtGetBitRate>, QryExBitRate&);
+    Result handle(On<fn::kGetComStatus>, ComStatus&);
+    Result handle(On<fn::kGetTransmitStatus>, TransmitStatus&);
+    Result handle(On<fn::kGetModemOutput>, ModemOutput&);
+    Result handle(On<fn::kGetModemInput>, ModemInput&);
+    Result handle(On<fn::kGetInQueue>, RxQueue&);
+    Result handle(On<fn::kGetOutQueue>, RxQueue&);
+    Result handle(On<fn::kGetComError>, ComError&);
+    Result handle(On<fn::kGetComEvent>, ComEvent&);
+    Result handle(On<fn::kGetDcbInfo>, DcbPacket&);
+    Result handle(On<fn::kGetEnhancedMode>, EnhancedModeParams&);
 
   private:
     // One change on the server and how to take it back: to `undo`, or to the answer of the
@@ -79,13 +79,15 @@ class RemotePort final : public Port {
     // trip. When the server keeps another value for a change, those it made are set back (all
     // at once) and the request answers 87; 31 when that undo is not answered or not taken, for
     // then the port is no longer as it was.
-    std::uint32_t apply(std::span<Step> steps, std::span<Session::Request> queries = {});
-    std::uint32_t query(std::uint8_t code, std::uint32_t& value);
+    Result apply(std::span<Step> steps, std::span<Session::Request> queries = {});
+    Result query(std::uint8_t code, std::uint32_t& value);
+    // 31 with the session's reason for its last failed exchange.
+    Result lost() const;
 
-    std::uint32_t setRate(std::uint32_t rate);
-    std::uint32_t queryRate(std::uint16_t& rate);
-    std::uint32_t setBreak(bool on, ComError& out);
-    std::uint32_t suspend(bool on);
+    Result setRate(std::uint32_t rate);
+    Result queryRate(std::uint16_t& rate);
+    Result setBreak(bool on, ComError& out);
+    Result suspend(bool on);
 
     std::shared_ptr<Clock> clock_; // declared first: it outlives the session
     std::unique_ptr<Session> session_;

@@ -3,7 +3,7 @@
 
 namespace qpm::serial::rfc2217 {
 
-std::uint32_t RemotePort::setRate(std::uint32_t rate) {
+Result RemotePort::setRate(std::uint32_t rate) {
     // 0 would ask for the current rate instead of setting one.
     if (rate == 0) {
         return kInvalidParameter;
@@ -12,23 +12,26 @@ std::uint32_t RemotePort::setRate(std::uint32_t rate) {
     return apply(std::span(&step, 1));
 }
 
-std::uint32_t RemotePort::queryRate(std::uint16_t& rate) {
+Result RemotePort::queryRate(std::uint16_t& rate) {
     std::uint32_t value = 0;
-    if (query(comport::kSetBaudRate, value) != kOk || value == 0) {
-        return kDeviceFailure;
+    if (Result rc = query(comport::kSetBaudRate, value); !rc.ok()) {
+        return rc;
+    }
+    if (value == 0) {
+        return {kDeviceFailure, "the server reports a bit rate of 0"};
     }
     // A rate above the 16-bit fields shows as the highest they carry, not as its low half.
     rate = static_cast<std::uint16_t>(value > kMaxRate ? kMaxRate : value);
     return kOk;
 }
 
-std::uint32_t RemotePort::handle(On<fn::kSetBitRate>, const BitRate& parm) {
+Result RemotePort::handle(On<fn::kSetBitRate>, const BitRate& parm) {
     return setRate(parm.usBitRate);
 }
 
-std::uint32_t RemotePort::handle(On<fn::kGetBitRate>, BitRate& out) {
+Result RemotePort::handle(On<fn::kGetBitRate>, BitRate& out) {
     std::uint16_t rate = 0;
-    if (const std::uint32_t rc = queryRate(rate); rc != kOk) {
+    if (Result rc = queryRate(rate); rc != kOk) {
         return rc;
     }
     out = BitRate{rate};
@@ -36,16 +39,16 @@ std::uint32_t RemotePort::handle(On<fn::kGetBitRate>, BitRate& out) {
 }
 
 // The option carries whole rates only: any fraction is refused.
-std::uint32_t RemotePort::handle(On<fn::kExtSetBitRate>, const ExtBitRate& parm) {
+Result RemotePort::handle(On<fn::kExtSetBitRate>, const ExtBitRate& parm) {
     if (parm.FractCurrentBitRate != 0 || parm.bAlignCurrent != 0) {
         return kInvalidParameter;
     }
     return setRate(parm.CurrentBitRate);
 }
 
-std::uint32_t RemotePort::handle(On<fn::kExtGetBitRate>, QryExBitRate& out) {
+Result RemotePort::handle(On<fn::kExtGetBitRate>, QryExBitRate& out) {
     std::uint16_t rate = 0;
-    const std::uint32_t rc = queryRate(rate);
+    Result rc = queryRate(rate);
     if (rc != kOk) {
         return rc;
     }

@@ -4,7 +4,7 @@
 
 namespace qpm::serial::rfc2217 {
 
-std::uint32_t RemotePort::handle(On<fn::kGetComStatus>, ComStatus& out) {
+Result RemotePort::handle(On<fn::kGetComStatus>, ComStatus& out) {
     std::uint8_t status = 0;
     if (xoffReceived_) {
         status |= com_status::kTxWaitXoffReceived;
@@ -17,29 +17,29 @@ std::uint32_t RemotePort::handle(On<fn::kGetComStatus>, ComStatus& out) {
 }
 
 // Bytes go to the server at once: nothing waits to be transmitted here.
-std::uint32_t RemotePort::handle(On<fn::kGetTransmitStatus>, TransmitStatus& out) {
+Result RemotePort::handle(On<fn::kGetTransmitStatus>, TransmitStatus& out) {
     out = TransmitStatus{0};
     return kOk;
 }
 
-std::uint32_t RemotePort::handle(On<fn::kGetInQueue>, RxQueue& out) {
+Result RemotePort::handle(On<fn::kGetInQueue>, RxQueue& out) {
     session_->pump();
     out = RxQueue{static_cast<std::uint16_t>(session_->queued()), kQueueSize};
     return kOk;
 }
 
-std::uint32_t RemotePort::handle(On<fn::kGetOutQueue>, RxQueue& out) {
+Result RemotePort::handle(On<fn::kGetOutQueue>, RxQueue& out) {
     out = RxQueue{0, kQueueSize};
     return kOk;
 }
 
-std::uint32_t RemotePort::handle(On<fn::kGetComError>, ComError& out) {
+Result RemotePort::handle(On<fn::kGetComError>, ComError& out) {
     session_->pump();
     out = ComError{session_->takeErrors()};
     return kOk;
 }
 
-std::uint32_t RemotePort::handle(On<fn::kGetComEvent>, ComEvent& out) {
+Result RemotePort::handle(On<fn::kGetComEvent>, ComEvent& out) {
     session_->pump();
     out = ComEvent{session_->takeEvents()};
     return kOk;

@@ -9,10 +9,11 @@ namespace ctl = comport::control;
 
 } // namespace
 
-std::uint32_t RemotePort::handle(On<fn::kTransmitImmediate>, const TransmitImmediate& parm) {
+Result RemotePort::handle(On<fn::kTransmitImmediate>, const TransmitImmediate& parm) {
     const std::uint8_t byte = parm.bChar;
     if (!session_->sendData(std::span(&byte, 1))) {
-        return kDeviceFailure;
+        return {kDeviceFailure, session_->alive() ? "the server has taken nothing for 1024 bytes"
+                                                  : session_->endedBecause()};
     }
     session_->addEvents(com_event::kLastCharSent);
     return kOk;
@@ -20,30 +21,30 @@ std::uint32_t RemotePort::handle(On<fn::kTransmitImmediate>, const TransmitImmed
 
 // The option's flow control suspend and resume carry no answer; the fence that follows makes
 // sure whatever a server says to them has been read before the next request.
-std::uint32_t RemotePort::suspend(bool on) {
+Result RemotePort::suspend(bool on) {
     std::uint32_t ignored = 0;
     if (!session_->post(on ? comport::kFlowControlSuspend : comport::kFlowControlResume, 0) ||
         session_->exchange(comport::kSetBaudRate, comport::kQuery, ignored, true) !=
             Session::Outcome::kAnswered) {
-        return kDeviceFailure;
+        return lost();
     }
     xoffReceived_ = on;
     return kOk;
 }
 
-std::uint32_t RemotePort::handle(On<fn::kStopTransmit>) {
+Result RemotePort::handle(On<fn::kStopTransmit>) {
     return suspend(true);
 }
 
-std::uint32_t RemotePort::handle(On<fn::kStartTransmit>) {
+Result RemotePort::handle(On<fn::kStartTransmit>) {
     return suspend(false);
 }
 
-std::uint32_t RemotePort::setBreak(bool on, ComError& out) {
+Result RemotePort::setBreak(bool on, ComError& out) {
     const std::uint8_t value = on ? ctl::kBreakOn : ctl::kBreakOff;
     const std::uint8_t undo = breakOn_ ? ctl::kBreakOn : ctl::kBreakOff;
     Step step{comport::kSetControl, value, undo};
-    const std::uint32_t rc = apply(std::span(&step, 1));
+    Result rc = apply(std::span(&step, 1));
     if (rc != kOk) {
         return rc;
     }
@@ -53,11 +54,11 @@ std::uint32_t RemotePort::setBreak(bool on, ComError& out) {
     return kOk;
 }
 
-std::uint32_t RemotePort::handle(On<fn::kSetBreakOn>, ComError& out) {
+Result RemotePort::handle(On<fn::kSetBreakOn>, ComError& out) {
     return setBreak(true, out);
 }
 
-std::uint32_t RemotePort::handle(On<fn::kSetBreakOff>, ComError& out) {
+Result RemotePort::handle(On<fn::kSetBreakOff>, ComError& out) {
     return setBreak(false, out);
 }
 
