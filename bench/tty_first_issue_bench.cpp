@@ -65,7 +65,7 @@ void BM_TtyFirstIssue(benchmark::State& state) {
         benchmark::DoNotOptimize(setRate(*opened.port, rate, first));
         state.PauseTiming();
         benchmark::DoNotOptimize(setRate(*opened.port, rate, second));
-        opened.port->close();
+        (void)opened.port->close();
         state.ResumeTiming();
     }
     state.counters["ioctls_first"] = static_cast<double>(first);
