@@ -28,9 +28,10 @@ class RefusingPort {
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t size = sizeof a;
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), size);
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &size);
-        port_ = ntohs(a.sin_port);
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), size) == 0 &&
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &size) == 0) {
+            port_ = ntohs(a.sin_port);
+        }
     }
     ~RefusingPort() { ::close(fd_); }
     std::uint16_t port() const { return port_; }
@@ -60,6 +61,7 @@ TEST(FailureReason, AnOpenThatFailsSaysWhy) {
         EXPECT_EQ(why, c.why) << static_cast<int>(c.fault);
     }
     RefusingPort refusing;
+    ASSERT_NE(refusing.port(), 0);
     FakeServer clock;
     std::string why;
     EXPECT_EQ(Session::open("127.0.0.1", refusing.port(), clock, Timing{}, why), nullptr);
