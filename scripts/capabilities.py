@@ -6,7 +6,7 @@ ports: the 8250 on an emulated 16550A (in loopback), ftdi_sio on QEMU's FT232, c
 gadget's tty and usbserial's generic driver on the USB serial gadget (each with its peer),
 cp210x, pl2303 and ch341 on stand-ins of the chips (tests/tty/qemu/usb_chip.c), the 8250's PCI
 face on QEMU's pci-serial-2x and the virtio console (each with its card's other port for
-peer), and ttyprintk.
+peer), ttyprintk and the virtual console.
 
     scripts/capabilities.py [BUILD_DIR] [--out docs/capabilities.md]
                             [--skip-qemu | --qemu-reports DIR]
@@ -143,7 +143,7 @@ def run_qemu(runner, build):
 
 # The guest's probe runs (tests/tty/qemu/runs), by column.
 GUEST_COLUMNS = ["8250", "ftdi_sio", "cdc_acm", "g_serial", "usbserial", "cp210x", "pl2303",
-                 "ch341", "8250_pci", "hvc", "ttyprintk"]
+                 "ch341", "8250_pci", "hvc", "ttyprintk", "vt"]
 QEMU_REPORTS = {key: "probe-%s.json" % key for key in GUEST_COLUMNS}
 
 
@@ -200,6 +200,7 @@ COLUMNS = [
     ("hvc", "Linux virtio console (hvc0), a second one its peer over a null-modem cable "
             "(`--peer --lines`)"),
     ("ttyprintk", "Linux ttyprintk, which writes to the kernel log (`--lines`)"),
+    ("vt", "Linux virtual console (tty1, on QEMU's VGA text screen) (`--lines`)"),
     ("ser2net", "ser2net on a pseudo-terminal (`rfc2217://`, `--lines`)"),
     ("pyserial", "pyserial `PortManager` on a pseudo-terminal (`rfc2217://`, `--lines`)"),
 ]
@@ -325,6 +326,11 @@ REMARKS = {
         (lambda r: check_failed(r, "printk-hold"), HOLD_LEAKS.replace(
             "reached the far end", "reached the kernel log")),
         (lambda r: check_failed(r, "printk-rate"), NO_RATE_RANGE),
+    ],
+    "vt": [
+        (lambda r: check_failed(r, "vt-hold"), HOLD_LEAKS.replace(
+            "reached the far end", "reached the screen")),
+        (lambda r: check_failed(r, "vt-rate"), NO_RATE_RANGE),
     ],
     "usbserial": [
         (lambda r: check_failed(r, "generic-hold"), HOLD_LEAKS),

@@ -11,7 +11,7 @@
 #   without, usbserial's generic driver takes the gadget.
 # - the 8250's PCI face on QEMU's pci-serial-2x, its two ports (ttyS4, ttyS5) joined here by a
 #   null-modem cable; two virtio consoles (hvc0, hvc1) joined the same way; ttyprintk, whose far
-#   end is the kernel log;
+#   end is the kernel log; the virtual console tty1, whose far end is its screen (vcs1);
 # - cp210x, pl2303 and ch341 on stand-ins of the chips (usb_chip.c, FunctionFS gadgets on
 #   dummy_hcd with each chip's ids), whose logs of what the driver sent are the witness.
 # The guest's own helpers (guest/) drive Quorvel live between requests and look at the far end.

@@ -7,7 +7,8 @@
 #
 # An action is read only when the program is ready for the next, so the echo of a further
 # action means that the effects of the ones before it are over: `live` sends a submenu carrier
-# (menu 1050, which only opens its submenu) after the actions and waits for its echo.
+# (menu 1050, which only opens its submenu) after the actions and waits for its echo (the last
+# one, where the actions open that submenu too).
 live_dir=/tmp/live.$$
 LIVE_LOG=$live_dir/transcript
 live_sync="menu 1050"
@@ -38,7 +39,15 @@ live_wait() {
 
 live() {
   live_send "$@" "$live_sync"
-  live_wait "^> $live_sync\$"
+  # The actions may open the same submenu themselves: its last echo is the one that counts.
+  echoes=1
+  for action in "$@"; do
+    [ "$action" = "$live_sync" ] && echoes=$((echoes + 1))
+  done
+  while [ $echoes -gt 0 ]; do
+    live_wait "^> $live_sync\$" || return 1
+    echoes=$((echoes - 1))
+  done
 }
 
 # Sends the actions without waiting: for an OK whose dialog stays open when the request fails.
