@@ -364,7 +364,8 @@ SETTINGS = [("41h", "set bit rate"), ("43h", "set extended bit rate"), ("42h", "
             ("48h", "behave as XON received"), ("53h", "set device control block"),
             ("54h", "set enhanced mode")]
 SECOND_END = [("46h", "DTR to DSR"), ("46h", "DTR to DCD"), ("46h", "RTS to CTS"),
-              ("44h", "byte sent arrives"), ("4Bh", "break seen at the far end")]
+              ("44h", "byte sent arrives"), ("47h", "byte held by 47h until 48h"),
+              ("4Bh", "break seen at the far end")]
 
 
 def natural(text):

@@ -92,7 +92,7 @@ def main():
     # starved by a loaded machine can miss the bound: those rows of the guest's columns are
     # left out. Every other row is the driver's answer, the same each run.
     second_end = ("DTR to DSR", "DTR to DCD", "RTS to CTS", "byte sent arrives",
-                  "break seen at the far end")
+                  "byte held by 47h until 48h", "break seen at the far end")
     differences = []
     for column, wanted in compared.items():
         if not wanted:
