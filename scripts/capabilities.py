@@ -315,8 +315,9 @@ REMARKS = {
     "8250_pci": [
         (lambda r: result_of(r, "46h", "on, off", "RTS to CTS") == "claims but does not",
          "the card's ports are joined by a cable of QEMU's socket character devices, which "
-         "carries no modem lines: the emulated 16550 shows CTS, DSR and DCD on whatever the peer "
-         "sets, so the line rows speak of the emulation, not of the 8250 driver"),
+         "carries no modem lines and no break: the emulated 16550 shows CTS, DSR and DCD on "
+         "whatever the peer sets, and the peer sees no break, so those rows speak of the "
+         "emulation, not of the 8250 driver (which took both break requests)"),
     ],
     "hvc": [
         (lambda r: check_failed(r, "hvc-hold"), HOLD_LEAKS),
