@@ -71,7 +71,7 @@ TEST_F(TtyLock, AStaleLockIsTakenOver) {
     OpenResult opened = device(pty_.path())->open();
     ASSERT_EQ(opened.rc, kOk);
     EXPECT_EQ(lockFileHolder(lockFile_), ::getpid());
-    (void)opened.port->close();
+    EXPECT_EQ(opened.port->close(), kOk);
 }
 
 } // namespace

@@ -165,7 +165,7 @@ TEST(TtySessionEnd, AChildThatEndsLeavesItsParentsTerminalAlone) {
     if (fs::exists("/var/lock")) {
         EXPECT_EQ(lockFileHolder(lock), ::getpid());
     }
-    (void)opened.port->close();
+    EXPECT_EQ(opened.port->close(), kOk);
 }
 
 } // namespace

@@ -195,6 +195,9 @@ double madeRate(const RateModel& model, std::uint32_t rate) {
 }
 
 bool makesRate(const RateModel& model, std::uint32_t rate) {
+    if (model.maker == RateMaker::Any) {
+        return rate != 0; // every request: no arithmetic to do
+    }
     const double made = madeRate(model, rate);
     return made > 0 && std::abs(made - rate) * 50 <= made;
 }
