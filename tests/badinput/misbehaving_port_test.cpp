@@ -20,6 +20,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -104,16 +105,24 @@ class ServedFakeServer {
     std::thread thread_;
 };
 
-// A pseudo-terminal whose far end nobody reads.
+// A pseudo-terminal whose far end nobody reads; locked: with a UUCP lock file of this (live)
+// process in /var/lock, as another serial program holding it leaves one.
 class Pty {
   public:
-    Pty() {
+    explicit Pty(bool locked = false) {
         master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0) {
             path_ = ::ptsname(master_);
         }
+        if (locked && !path_.empty()) {
+            lock_ = "/var/lock/LCK.." + path_.substr(path_.rfind('/') + 1);
+            std::ofstream(lock_) << std::setw(10) << ::getpid() << "\n";
+        }
     }
     ~Pty() {
+        if (!lock_.empty()) {
+            fs::remove(lock_);
+        }
         if (master_ >= 0) {
             ::close(master_);
         }
@@ -123,6 +132,7 @@ class Pty {
   private:
     int master_ = -1;
     std::string path_;
+    std::string lock_;
 };
 
 // What the port cell names in braces, alive for the row's run.
@@ -175,8 +185,8 @@ Fixture makeFixture(const std::string& uri) {
     } else if (braces == "{server}") {
         f.fake = std::make_unique<ServedFakeServer>([](FakeServer&) {});
         f.port = replaced(uri, braces, loopback(f.fake->port()));
-    } else if (braces == "{pty}") {
-        f.pty = std::make_unique<Pty>();
+    } else if (braces == "{pty}" || braces == "{locked pty}") {
+        f.pty = std::make_unique<Pty>(braces == "{locked pty}");
         f.port = replaced(uri, braces, f.pty->path());
         if (f.pty->path().empty()) {
             f.error = "no pseudo-terminal";
