@@ -36,7 +36,7 @@ std::uint32_t observe(const Session& session, Observed& seen) {
         }
     }
     bool on = false;
-    seen.rtsOnSend = readRtsOnSend(session.fd.get(), on) == 0 && on;
+    seen.rtsOnSend = session.hasRs485 && readRtsOnSend(session.fd.get(), on) == 0 && on;
     return kOk;
 }
 

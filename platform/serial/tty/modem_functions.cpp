@@ -23,7 +23,7 @@ std::uint32_t rtsIsDriven(const Session& session, bool& driven) {
     }
     bool rtsOnSend = false;
     driven = (state.cflag & CRTSCTS) != 0 ||
-             (readRtsOnSend(session.fd.get(), rtsOnSend) == 0 && rtsOnSend);
+             (session.hasRs485 && readRtsOnSend(session.fd.get(), rtsOnSend) == 0 && rtsOnSend);
     return kOk;
 }
 

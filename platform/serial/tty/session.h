@@ -35,6 +35,8 @@ struct Session {
     bool lineHardware = false;  // the port answers the modem-control ioctls (a UART, no pty)
     ChipLimits limits;          // what the device behind the terminal makes (its driver's row)
     std::uint32_t baudBase = 0; // a UART's rate for divisor 1 (TIOCGSERIAL); 0: not known
+    bool hasLsr = false;        // the port tells whether its transmitter is empty (TIOCSERGETLSR)
+    bool hasRs485 = false;      // the port answers TIOCGRS485
     bool breakOn = false;
     bool outputHeld = false; // 47h holds the transmitter until 48h
     // Bytes of 44h the device has not taken yet: while 47h holds the transmitter (on every

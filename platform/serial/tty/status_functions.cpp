@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 namespace qpm::serial::tty {
 
@@ -26,16 +27,22 @@ std::uint32_t queueCount(const Session& session, unsigned long request, std::uin
     return kOk;
 }
 
-// The transmitter is busy while the UART says so; where it cannot, while the queue holds data.
-std::uint32_t transmitterEmpty(const Session& session, bool& empty) {
-    if (readTransmitterEmpty(session.fd.get(), empty) == 0) {
-        return kOk;
+// The transmitter is busy while the UART says so; where it cannot (the open found out), while
+// the queue holds data: QUEUED where the caller has counted it already.
+std::uint32_t transmitterEmpty(const Session& session, bool& empty,
+                               std::optional<std::uint16_t> queued = std::nullopt) {
+    if (session.hasLsr) {
+        const int err = readTransmitterEmpty(session.fd.get(), empty);
+        return err == 0 ? kOk : requestFailureRc(err);
     }
-    std::uint16_t queued = 0;
-    if (const auto rc = queueCount(session, TIOCOUTQ, queued); rc != kOk) {
-        return rc;
+    if (!queued) {
+        std::uint16_t count = 0;
+        if (const auto rc = queueCount(session, TIOCOUTQ, count); rc != kOk) {
+            return rc;
+        }
+        queued = count;
     }
-    empty = queued == 0;
+    empty = *queued == 0;
     return kOk;
 }
 
@@ -129,7 +136,7 @@ std::uint32_t TtyPort::handle(On<fn::kGetTransmitStatus>, TransmitStatus& out) {
         return rc;
     }
     bool empty = true;
-    if (const auto rc = transmitterEmpty(session_, empty); rc != kOk) {
+    if (const auto rc = transmitterEmpty(session_, empty, queued); rc != kOk) {
         return rc;
     }
     std::uint8_t status = 0;

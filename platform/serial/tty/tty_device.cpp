@@ -96,6 +96,10 @@ class TtyDevice final : public Device {
         if (session.limits.rates == RateMaker::Uart && readBaudBase(fd, session.baudBase) != 0) {
             session.baudBase = 0;
         }
+        bool empty = false;
+        session.hasLsr = readTransmitterEmpty(fd, empty) == 0;
+        bool rtsOnSend = false;
+        session.hasRs485 = readRtsOnSend(fd, rtsOnSend) == 0;
         Counters counters;
         if (readCounters(fd, counters) == 0) {
             session.countersKnown = true;
