@@ -125,13 +125,19 @@ std::string UucpLock::take(const std::string& path, const std::vector<std::strin
         }
         return {};
     };
+    const auto fileIn = [&name](const std::string& dir) {
+        std::string file = dir;
+        file += '/';
+        file += name;
+        return file;
+    };
     for (const std::string& dir : places) {
-        if (std::string why = liveHolder(dir + "/" + name); !why.empty()) {
+        if (std::string why = liveHolder(fileIn(dir)); !why.empty()) {
             return why;
         }
     }
     for (const std::string& dir : places) {
-        const std::string file = dir + "/" + name;
+        const std::string file = fileIn(dir);
         // Twice at most: a stale lock (its process gone, or a leftover with our own number) is
         // removed and the name taken again.
         for (int attempt = 0; attempt < 2; ++attempt) {
