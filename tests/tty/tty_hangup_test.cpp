@@ -23,6 +23,11 @@ TEST_F(TtyHangup, RequestsOnAVanishedTerminalFailWithoutTouchingPackets) {
     query(fn::kGetInQueue, 4, kDeviceFailure);
     EXPECT_EQ(set(fn::kTransmitImmediate, {'x'}), kDeviceFailure);
     EXPECT_EQ(set(fn::kSetBitRate, {0x80, 0x25}), kDeviceFailure);
+    // The failure says what the kernel said.
+    Bytes rate(2);
+    const Result failed = port_->ioctl(fn::kGetBitRate, {}, rate);
+    EXPECT_EQ(failed.code(), kDeviceFailure);
+    EXPECT_EQ(failed.reason(), "Input/output error");
     EXPECT_EQ(port_->close(), kOk);
     port_.reset();
     // Opening it again finds no terminal to talk to.

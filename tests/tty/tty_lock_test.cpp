@@ -42,6 +42,8 @@ TEST_F(TtyLock, ALiveHoldersLockRefusesTheOpenBeforeTheDeviceIsTouched) {
     for (const std::string& name : {pty_.path(), (dir_ / "by-id").string()}) {
         OpenResult opened = device(name)->open();
         EXPECT_EQ(opened.rc, kDeviceInUse) << name;
+        EXPECT_EQ(opened.reason, "held by process " + std::to_string(::getppid()) + " (lock file " +
+                                     lockFile_ + ")");
         EXPECT_EQ(opened.port, nullptr);
     }
     const termios after = pty_.observed();

@@ -26,7 +26,7 @@ struct Observed {
     bool rtsOnSend = false;
 };
 
-std::uint32_t observe(const Session& session, Observed& seen) {
+Result observe(const Session& session, Observed& seen) {
     if (const auto rc = loadTerm(session, seen.term); rc != kOk) {
         return rc;
     }
@@ -151,7 +151,7 @@ bool acceptable(const Session& session, const DcbInfo& d, const Observed& seen,
 
 } // namespace
 
-std::uint32_t TtyPort::handle(On<fn::kGetDcbInfo>, DcbPacket& out) {
+Result TtyPort::handle(On<fn::kGetDcbInfo>, DcbPacket& out) {
     Observed seen;
     if (const auto rc = observe(session_, seen); rc != kOk) {
         return rc;
@@ -161,7 +161,7 @@ std::uint32_t TtyPort::handle(On<fn::kGetDcbInfo>, DcbPacket& out) {
     return kOk;
 }
 
-std::uint32_t TtyPort::handle(On<fn::kSetDcbInfo>, const DcbPacket& parm) {
+Result TtyPort::handle(On<fn::kSetDcbInfo>, const DcbPacket& parm) {
     const DcbInfo& d = parm.dcb;
     Observed seen;
     if (const auto rc = observe(session_, seen); rc != kOk) {

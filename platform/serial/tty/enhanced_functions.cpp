@@ -8,14 +8,14 @@ namespace qpm::serial::tty {
 namespace {
 
 // Nothing to set or read at the terminal, but a terminal that has gone away still fails.
-std::uint32_t stillThere(const Session& session) {
+Result stillThere(const Session& session) {
     TermState state;
     return loadTerm(session, state);
 }
 
 } // namespace
 
-std::uint32_t TtyPort::handle(On<fn::kSetEnhancedMode>, const EnhancedModeParams& parm) {
+Result TtyPort::handle(On<fn::kSetEnhancedMode>, const EnhancedModeParams& parm) {
     // The supported and DMA-active bits are the driver's reports and are not read; asking to
     // enable the mode or any DMA use is asking for what the port does not have.
     constexpr std::uint8_t kRequests =
@@ -26,7 +26,7 @@ std::uint32_t TtyPort::handle(On<fn::kSetEnhancedMode>, const EnhancedModeParams
     return stillThere(session_);
 }
 
-std::uint32_t TtyPort::handle(On<fn::kGetEnhancedMode>, EnhancedModeParams& out) {
+Result TtyPort::handle(On<fn::kGetEnhancedMode>, EnhancedModeParams& out) {
     out = EnhancedModeParams{};
     return stillThere(session_);
 }

@@ -75,4 +75,12 @@ std::uint32_t requestFailureRc(int err) {
     }
 }
 
+Result openFailure(int err, const std::string& path) {
+    return {openFailureRc(err), openFailureReason(err, path)};
+}
+
+Result requestFailure(int err) {
+    return {requestFailureRc(err), errnoText(err)};
+}
+
 } // namespace qpm::serial::tty

@@ -1,6 +1,8 @@
 // How a failing system call becomes the return code the operator sees.
 #pragma once
 
+#include "serial/result.h"
+
 #include <cstdint>
 #include <string>
 
@@ -21,5 +23,9 @@ std::string errnoText(int err);
 // ioctl the port does not have is a function it cannot do, a value the kernel rejects is a
 // value the port cannot take.
 std::uint32_t requestFailureRc(int err);
+
+// The same with its reasons: the open's (openFailureReason), a request's (the errno's text).
+Result openFailure(int err, const std::string& path);
+Result requestFailure(int err);
 
 } // namespace qpm::serial::tty

@@ -31,51 +31,51 @@ class TtyPort final : public Port {
 
     // ---- Bit rate (rate_functions.cpp) ----------------------------------------------------------
     // Bit rate: 41h/61h and the extended 43h/63h.
-    std::uint32_t handle(On<fn::kSetBitRate>, const BitRate&);
-    std::uint32_t handle(On<fn::kGetBitRate>, BitRate&);
-    std::uint32_t handle(On<fn::kExtSetBitRate>, const ExtBitRate&);
-    std::uint32_t handle(On<fn::kExtGetBitRate>, QryExBitRate&);
+    Result handle(On<fn::kSetBitRate>, const BitRate&);
+    Result handle(On<fn::kGetBitRate>, BitRate&);
+    Result handle(On<fn::kExtSetBitRate>, const ExtBitRate&);
+    Result handle(On<fn::kExtGetBitRate>, QryExBitRate&);
 
     // ---- Line (line_functions.cpp) --------------------------------------------------------------
     // Data bits, parity and stop bits: 42h/62h.
-    std::uint32_t handle(On<fn::kSetLineCtrl>, const LineSettings&);
-    std::uint32_t handle(On<fn::kGetLineCtrl>, LineControl&);
+    Result handle(On<fn::kSetLineCtrl>, const LineSettings&);
+    Result handle(On<fn::kGetLineCtrl>, LineControl&);
 
     // ---- Transmitter and break (transmit_functions.cpp) -----------------------------------------
     // The transmitter: a byte at once (44h), held and released as by XOFF and XON (47h/48h),
     // break off and on (45h/4Bh).
-    std::uint32_t handle(On<fn::kTransmitImmediate>, const TransmitImmediate&);
-    std::uint32_t handle(On<fn::kStopTransmit>);
-    std::uint32_t handle(On<fn::kStartTransmit>);
-    std::uint32_t handle(On<fn::kSetBreakOff>, ComError&);
-    std::uint32_t handle(On<fn::kSetBreakOn>, ComError&);
+    Result handle(On<fn::kTransmitImmediate>, const TransmitImmediate&);
+    Result handle(On<fn::kStopTransmit>);
+    Result handle(On<fn::kStartTransmit>);
+    Result handle(On<fn::kSetBreakOff>, ComError&);
+    Result handle(On<fn::kSetBreakOn>, ComError&);
 
     // ---- Modem lines (modem_functions.cpp) ------------------------------------------------------
     // Modem lines: DTR and RTS out (46h/66h), CTS, DSR, RI and DCD in (67h).
-    std::uint32_t handle(On<fn::kSetModemCtrl>, const ModemStatus&, ComError&);
-    std::uint32_t handle(On<fn::kGetModemOutput>, ModemOutput&);
-    std::uint32_t handle(On<fn::kGetModemInput>, ModemInput&);
+    Result handle(On<fn::kSetModemCtrl>, const ModemStatus&, ComError&);
+    Result handle(On<fn::kGetModemOutput>, ModemOutput&);
+    Result handle(On<fn::kGetModemInput>, ModemInput&);
 
     // ---- Status, queues, error and event words (status_functions.cpp) ---------------------------
     // What the port reports: COM status (64h), transmit status (65h), queue counts (68h/69h), and
     // the error (6Dh) and event (72h) words counted since each was last read.
-    std::uint32_t handle(On<fn::kGetComStatus>, ComStatus&);
-    std::uint32_t handle(On<fn::kGetTransmitStatus>, TransmitStatus&);
-    std::uint32_t handle(On<fn::kGetInQueue>, RxQueue&);
-    std::uint32_t handle(On<fn::kGetOutQueue>, RxQueue&);
-    std::uint32_t handle(On<fn::kGetComError>, ComError&);
-    std::uint32_t handle(On<fn::kGetComEvent>, ComEvent&);
+    Result handle(On<fn::kGetComStatus>, ComStatus&);
+    Result handle(On<fn::kGetTransmitStatus>, TransmitStatus&);
+    Result handle(On<fn::kGetInQueue>, RxQueue&);
+    Result handle(On<fn::kGetOutQueue>, RxQueue&);
+    Result handle(On<fn::kGetComError>, ComError&);
+    Result handle(On<fn::kGetComEvent>, ComEvent&);
 
     // ---- Device control block (dcb_functions.cpp) -----------------------------------------------
     // The device control block (53h/73h) on termios: timeouts on VMIN/VTIME, handshake and flow
     // control on CRTSCTS, IXON and IXOFF, XON and XOFF on the start and stop characters.
-    std::uint32_t handle(On<fn::kSetDcbInfo>, const DcbPacket&);
-    std::uint32_t handle(On<fn::kGetDcbInfo>, DcbPacket&);
+    Result handle(On<fn::kSetDcbInfo>, const DcbPacket&);
+    Result handle(On<fn::kGetDcbInfo>, DcbPacket&);
 
     // ---- Enhanced mode (enhanced_functions.cpp) -------------------------------------------------
     // Enhanced mode (54h/74h): the kernel owns the UART's FIFO and DMA, so there is none to offer.
-    std::uint32_t handle(On<fn::kSetEnhancedMode>, const EnhancedModeParams&);
-    std::uint32_t handle(On<fn::kGetEnhancedMode>, EnhancedModeParams&);
+    Result handle(On<fn::kSetEnhancedMode>, const EnhancedModeParams&);
+    Result handle(On<fn::kGetEnhancedMode>, EnhancedModeParams&);
 
   private:
     Session session_;

@@ -6,6 +6,8 @@
 
 #include <termios.h>
 
+#include <string>
+
 namespace qpm::serial::tty {
 
 namespace {
@@ -24,13 +26,17 @@ constexpr std::uint32_t kParityBits = PARENB | PARODD | CMSPAR;
 
 } // namespace
 
-std::uint32_t TtyPort::handle(On<fn::kSetLineCtrl>, const LineSettings& parm) {
+Result TtyPort::handle(On<fn::kSetLineCtrl>, const LineSettings& parm) {
     // What the chip behind the terminal cannot frame is refused before anything is written:
     // the kernel would keep it, and a USB serial driver send part of it (ftdi_sio programs the
     // new parity and stop bits with the old size for 6 data bits, 8 for 5).
-    if (!lineAcceptable(parm) ||
-        !makesFrame(session_.limits, parm.bDataBits, parm.bParity, parm.bStopBits)) {
+    if (!lineAcceptable(parm)) {
         return kInvalidParameter;
+    }
+    if (!makesFrame(session_.limits, parm.bDataBits, parm.bParity, parm.bStopBits)) {
+        const std::string driver = session_.limits.key.empty() ? std::string("the device")
+                                                               : std::string(session_.limits.key);
+        return {kInvalidParameter, driver + " does not make this frame"};
     }
     TermState before;
     if (const auto rc = loadTerm(session_, before); rc != kOk) {
@@ -45,14 +51,14 @@ std::uint32_t TtyPort::handle(On<fn::kSetLineCtrl>, const LineSettings& parm) {
     // A terminal with no frame of its own takes only the one it has: the kernel would put back
     // any other (after the driver had been told it).
     if (settingsFixed(session_.limits) && want != before) {
-        return kInvalidParameter;
+        return {kInvalidParameter, "the terminal has no framing of its own"};
     }
     // A pseudo-terminal keeps 8 data bits and no parity whatever it is told: the read-back
     // check refuses that.
     return applyTerm(session_, before, want);
 }
 
-std::uint32_t TtyPort::handle(On<fn::kGetLineCtrl>, LineControl& out) {
+Result TtyPort::handle(On<fn::kGetLineCtrl>, LineControl& out) {
     TermState state;
     if (const auto rc = loadTerm(session_, state); rc != kOk) {
         return rc;

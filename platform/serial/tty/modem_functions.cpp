@@ -16,7 +16,7 @@ int linesOf(std::uint8_t signals) {
 }
 
 // RTS belongs to the kernel while it does hardware flow control or RS-485 direction control.
-std::uint32_t rtsIsDriven(const Session& session, bool& driven) {
+Result rtsIsDriven(const Session& session, bool& driven) {
     TermState state;
     if (const auto rc = loadTerm(session, state); rc != kOk) {
         return rc;
@@ -34,10 +34,10 @@ std::uint8_t modemOutputOf(int lines) {
                                      ((lines & TIOCM_RTS) != 0 ? modem_out::kRts : 0));
 }
 
-std::uint32_t TtyPort::handle(On<fn::kSetModemCtrl>, const ModemStatus& parm, ComError& out) {
+Result TtyPort::handle(On<fn::kSetModemCtrl>, const ModemStatus& parm, ComError& out) {
     const ModemStatus& p = parm;
     if (!session_.lineHardware) {
-        return kBadCommand;
+        return {kBadCommand, "the port has no modem lines"};
     }
     const auto raise = static_cast<std::uint8_t>(p.fbModemOn & modem_out::kSignals);
     const auto drop = static_cast<std::uint8_t>(~p.fbModemOff & modem_out::kSignals);
@@ -52,7 +52,7 @@ std::uint32_t TtyPort::handle(On<fn::kSetModemCtrl>, const ModemStatus& parm, Co
             return rc;
         }
         if (driven) {
-            return kInvalidParameter;
+            return {kInvalidParameter, "RTS is the kernel's (hardware flow control or RS-485)"};
         }
     }
     if (const auto rc = changeModemLines(session_, linesOf(raise), linesOf(drop)); rc != kOk) {
@@ -63,7 +63,7 @@ std::uint32_t TtyPort::handle(On<fn::kSetModemCtrl>, const ModemStatus& parm, Co
     return kOk;
 }
 
-std::uint32_t TtyPort::handle(On<fn::kGetModemOutput>, ModemOutput& out) {
+Result TtyPort::handle(On<fn::kGetModemOutput>, ModemOutput& out) {
     int lines = 0;
     if (const auto rc = readModemLines(session_, lines); rc != kOk) {
         return rc;
@@ -72,7 +72,7 @@ std::uint32_t TtyPort::handle(On<fn::kGetModemOutput>, ModemOutput& out) {
     return kOk;
 }
 
-std::uint32_t TtyPort::handle(On<fn::kGetModemInput>, ModemInput& out) {
+Result TtyPort::handle(On<fn::kGetModemInput>, ModemInput& out) {
     int lines = 0;
     if (const auto rc = readModemLines(session_, lines); rc != kOk) {
         return rc;

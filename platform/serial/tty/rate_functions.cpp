@@ -5,6 +5,7 @@
 #include "serial/tty/device_rates.h"
 
 #include <algorithm>
+#include <string>
 
 namespace qpm::serial::tty {
 
@@ -39,27 +40,36 @@ RateBounds carriedBounds(const Session& session, std::uint32_t current) {
 // The device's own arithmetic decides, before the kernel is asked: the 8250 driver keeps any
 // rate and runs the nearest its divisor gives, a USB serial driver writes back whatever it was
 // asked. A rate refused here is never programmed, not even for a moment.
-std::uint32_t applyRate(Session& session, std::uint32_t rate) {
+Result applyRate(Session& session, std::uint32_t rate) {
     TermState before;
     if (const auto rc = loadTerm(session, before); rc != kOk) {
         return rc;
     }
     // encodeRate refuses what this build cannot put into termios.
     TermState want = before;
-    if (!makesRate(rateModel(session, before.rate), rate) || !encodeRate(want, rate)) {
-        return kInvalidParameter;
+    const RateModel model = rateModel(session, before.rate);
+    if (!makesRate(model, rate)) {
+        if (model.maker == RateMaker::Fixed) {
+            return {kInvalidParameter, "the terminal has no bit rate of its own (it stays at " +
+                                           std::to_string(before.rate) + ")"};
+        }
+        return {kInvalidParameter, "the device does not make " + std::to_string(rate) +
+                                       " bit/s within 2% (its divisor or rate table)"};
+    }
+    if (!encodeRate(want, rate)) {
+        return {kInvalidParameter, "this build encodes the standard rates only (no termios2)"};
     }
     return applyTerm(session, before, want);
 }
 
 // The current rate, or 22 when it does not fit the packet.
-std::uint32_t currentRate(const Session& session, std::uint16_t& rate) {
+Result currentRate(const Session& session, std::uint16_t& rate) {
     TermState state;
     if (const auto rc = loadTerm(session, state); rc != kOk) {
         return rc;
     }
     if (state.rate > kPacketMax) {
-        return kBadCommand;
+        return {kBadCommand, "the rate " + std::to_string(state.rate) + " does not fit the packet"};
     }
     rate = static_cast<std::uint16_t>(state.rate);
     return kOk;
@@ -67,11 +77,11 @@ std::uint32_t currentRate(const Session& session, std::uint16_t& rate) {
 
 } // namespace
 
-std::uint32_t TtyPort::handle(On<fn::kSetBitRate>, const BitRate& parm) {
+Result TtyPort::handle(On<fn::kSetBitRate>, const BitRate& parm) {
     return applyRate(session_, parm.usBitRate);
 }
 
-std::uint32_t TtyPort::handle(On<fn::kGetBitRate>, BitRate& out) {
+Result TtyPort::handle(On<fn::kGetBitRate>, BitRate& out) {
     std::uint16_t rate = 0;
     if (const auto rc = currentRate(session_, rate); rc != kOk) {
         return rc;
@@ -80,15 +90,15 @@ std::uint32_t TtyPort::handle(On<fn::kGetBitRate>, BitRate& out) {
     return kOk;
 }
 
-std::uint32_t TtyPort::handle(On<fn::kExtSetBitRate>, const ExtBitRate& parm) {
+Result TtyPort::handle(On<fn::kExtSetBitRate>, const ExtBitRate& parm) {
     // Linux sets whole bits per second only.
     if (parm.FractCurrentBitRate != 0 || parm.bAlignCurrent != 0) {
-        return kInvalidParameter;
+        return {kInvalidParameter, "Linux sets whole bits per second only"};
     }
     return applyRate(session_, parm.CurrentBitRate);
 }
 
-std::uint32_t TtyPort::handle(On<fn::kExtGetBitRate>, QryExBitRate& out) {
+Result TtyPort::handle(On<fn::kExtGetBitRate>, QryExBitRate& out) {
     std::uint16_t rate = 0;
     if (const auto rc = currentRate(session_, rate); rc != kOk) {
         return rc;

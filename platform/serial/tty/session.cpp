@@ -21,55 +21,58 @@ namespace {
 constexpr std::uint8_t kNormalMin = 255;
 } // namespace
 
-std::uint32_t loadTerm(const Session& session, TermState& state) {
+Result loadTerm(const Session& session, TermState& state) {
     const int err = readTermState(session.fd.get(), state);
-    return err == 0 ? kOk : requestFailureRc(err);
+    return err == 0 ? kOk : requestFailure(err);
 }
 
-std::uint32_t applyTerm(const Session& session, const TermState& before, const TermState& want) {
+Result applyTerm(const Session& session, const TermState& before, const TermState& want) {
     if (want == before) {
         return kOk;
     }
     if (const int err = writeTermState(session.fd.get(), want); err != 0) {
-        return requestFailureRc(err);
+        return requestFailure(err);
     }
     TermState now;
     if (const int err = readTermState(session.fd.get(), now); err != 0) {
-        return requestFailureRc(err);
+        return requestFailure(err);
     }
     if (now == want) {
         return kOk;
     }
     if (const int err = writeTermState(session.fd.get(), before); err != 0) {
-        return requestFailureRc(err);
+        return requestFailure(err);
     }
-    return kInvalidParameter;
+    return {kInvalidParameter, "the device did not keep it (read back otherwise); put back"};
 }
 
-std::uint32_t readModemLines(const Session& session, int& lines) {
+// A pseudo-terminal, a console, the gadget's tty: no modem lines (TIOCMGET is refused).
+constexpr const char* kNoModemLines = "the port has no modem lines";
+
+Result readModemLines(const Session& session, int& lines) {
     if (!session.lineHardware) {
-        return kBadCommand;
+        return {kBadCommand, kNoModemLines};
     }
     if (::ioctl(session.fd.get(), TIOCMGET, &lines) != 0) {
-        return requestFailureRc(errno);
+        return requestFailure(errno);
     }
     return kOk;
 }
 
-std::uint32_t changeModemLines(const Session& session, int raise, int drop) {
+Result changeModemLines(const Session& session, int raise, int drop) {
     if (!session.lineHardware) {
-        return kBadCommand;
+        return {kBadCommand, kNoModemLines};
     }
     if (raise != 0 && ::ioctl(session.fd.get(), TIOCMBIS, &raise) != 0) {
-        return requestFailureRc(errno);
+        return requestFailure(errno);
     }
     if (drop != 0 && ::ioctl(session.fd.get(), TIOCMBIC, &drop) != 0) {
-        return requestFailureRc(errno);
+        return requestFailure(errno);
     }
     return kOk;
 }
 
-std::uint32_t readCountersRc(Session& session, Counters& counters) {
+Result readCountersRc(Session& session, Counters& counters) {
     const int err = readCounters(session.fd.get(), counters);
     if (err == 0) {
         if (!session.countersKnown) { // nothing counted before this reading
@@ -81,7 +84,7 @@ std::uint32_t readCountersRc(Session& session, Counters& counters) {
     }
     // A port that keeps no counters (ENOTTY, or EINVAL from a tty without get_icount) cannot do
     // the function; a vanished one is a device failure.
-    return err == EINVAL ? kBadCommand : requestFailureRc(err);
+    return err == EINVAL ? kBadCommand : requestFailure(err);
 }
 
 RateModel rateModel(const Session& session, std::uint32_t current) {
@@ -92,7 +95,7 @@ RateModel rateModel(const Session& session, std::uint32_t current) {
     return model;
 }
 
-std::uint32_t sendPending(Session& session) {
+Result sendPending(Session& session) {
     if (session.outputHeld || (session.pending.empty() && session.written.empty())) {
         return kOk; // the driver's own hold, or nothing waits
     }
@@ -108,7 +111,7 @@ std::uint32_t sendPending(Session& session) {
         } while (sent < 0 && errno == EINTR);
         if (sent < 0) {
             // No room (or the terminal stopped): the rest waits for the next chance.
-            return errno == EAGAIN || errno == EWOULDBLOCK ? kOk : requestFailureRc(errno);
+            return errno == EAGAIN || errno == EWOULDBLOCK ? kOk : requestFailure(errno);
         }
         from.erase(from.begin(), from.begin() + sent);
         if (static_cast<std::size_t>(sent) < n) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "serial/packet_layouts.h"
+#include "serial/result.h"
 #include "serial/tty/chip_limits.h"
 #include "serial/tty/line_hardware.h"
 #include "serial/tty/put_back.h"
@@ -56,17 +57,17 @@ struct Session {
 // ---- Helpers every handler uses ------------------------------------------------------------
 
 // The current terminal settings; the return code of a failure.
-std::uint32_t loadTerm(const Session& session, TermState& state);
+Result loadTerm(const Session& session, TermState& state);
 // Writes `want` and reads it back: what the kernel did not take exactly puts `before` back and
 // is refused as a value the port cannot take.
-std::uint32_t applyTerm(const Session& session, const TermState& before, const TermState& want);
+Result applyTerm(const Session& session, const TermState& before, const TermState& want);
 // TIOCM_* bits of the modem lines; 22 on a port that has none.
-std::uint32_t readModemLines(const Session& session, int& lines);
+Result readModemLines(const Session& session, int& lines);
 // Raises the TIOCM_* bits of `raise` and drops those of `drop`.
-std::uint32_t changeModemLines(const Session& session, int raise, int drop);
+Result changeModemLines(const Session& session, int raise, int drop);
 // The interrupt counters; 22 where neither the build nor the port has them. The first reading
 // that succeeds is where counting starts.
-std::uint32_t readCountersRc(Session& session, Counters& counters);
+Result readCountersRc(Session& session, Counters& counters);
 
 // The rate arithmetic of the device, with its UART clock where it has one, and CURRENT, the rate
 // the terminal has, which is all a terminal with no rate of its own makes.
@@ -74,7 +75,7 @@ RateModel rateModel(const Session& session, std::uint32_t current);
 
 // Hands the device what of `pending`, then of `written`, it takes now without waiting (nothing
 // while 47h holds the output); the return code of a failing write.
-std::uint32_t sendPending(Session& session);
+Result sendPending(Session& session);
 
 // The read-timeout shape of termios: VMIN/VTIME for each read mode of the DCB.
 std::uint8_t readModeOf(const TermState& state);

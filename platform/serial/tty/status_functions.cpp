@@ -18,10 +18,10 @@ namespace {
 // N_TTY's read buffer and the UART's transmit ring both hold one page.
 constexpr std::uint16_t kQueueSize = 4096;
 
-std::uint32_t queueCount(const Session& session, unsigned long request, std::uint16_t& count) {
+Result queueCount(const Session& session, unsigned long request, std::uint16_t& count) {
     int n = 0;
     if (::ioctl(session.fd.get(), request, &n) != 0) {
-        return requestFailureRc(errno);
+        return requestFailure(errno);
     }
     count = static_cast<std::uint16_t>(std::clamp(n, 0, 0xFFFF));
     return kOk;
@@ -29,11 +29,11 @@ std::uint32_t queueCount(const Session& session, unsigned long request, std::uin
 
 // The transmitter is busy while the UART says so; where it cannot (the open found out), while
 // the queue holds data: QUEUED where the caller has counted it already.
-std::uint32_t transmitterEmpty(const Session& session, bool& empty,
-                               std::optional<std::uint16_t> queued = std::nullopt) {
+Result transmitterEmpty(const Session& session, bool& empty,
+                        std::optional<std::uint16_t> queued = std::nullopt) {
     if (session.hasLsr) {
         const int err = readTransmitterEmpty(session.fd.get(), empty);
-        return err == 0 ? kOk : requestFailureRc(err);
+        return err == 0 ? kOk : requestFailure(err);
     }
     if (!queued) {
         std::uint16_t count = 0;
@@ -46,7 +46,7 @@ std::uint32_t transmitterEmpty(const Session& session, bool& empty,
     return kOk;
 }
 
-std::uint32_t queueAnswer(const Session& session, unsigned long request, RxQueue& out) {
+Result queueAnswer(const Session& session, unsigned long request, RxQueue& out) {
     std::uint16_t count = 0;
     if (const auto rc = queueCount(session, request, count); rc != kOk) {
         return rc;
@@ -106,7 +106,7 @@ std::uint16_t pendingErrorWord(const Session& session) {
     return errorWord(session.errorBase, now);
 }
 
-std::uint32_t TtyPort::handle(On<fn::kGetComStatus>, ComStatus& out) {
+Result TtyPort::handle(On<fn::kGetComStatus>, ComStatus& out) {
     TermState state;
     if (const auto rc = loadTerm(session_, state); rc != kOk) {
         return rc;
@@ -130,7 +130,7 @@ std::uint32_t TtyPort::handle(On<fn::kGetComStatus>, ComStatus& out) {
     return kOk;
 }
 
-std::uint32_t TtyPort::handle(On<fn::kGetTransmitStatus>, TransmitStatus& out) {
+Result TtyPort::handle(On<fn::kGetTransmitStatus>, TransmitStatus& out) {
     std::uint16_t queued = 0;
     if (const auto rc = queueCount(session_, TIOCOUTQ, queued); rc != kOk) {
         return rc;
@@ -153,12 +153,12 @@ std::uint32_t TtyPort::handle(On<fn::kGetTransmitStatus>, TransmitStatus& out) {
     return kOk;
 }
 
-std::uint32_t TtyPort::handle(On<fn::kGetInQueue>, RxQueue& out) {
+Result TtyPort::handle(On<fn::kGetInQueue>, RxQueue& out) {
     return queueAnswer(session_, FIONREAD, out);
 }
 
 // What the kernel has yet to send, and the bytes of 44h waiting in the driver before it.
-std::uint32_t TtyPort::handle(On<fn::kGetOutQueue>, RxQueue& out) {
+Result TtyPort::handle(On<fn::kGetOutQueue>, RxQueue& out) {
     if (const auto rc = queueAnswer(session_, TIOCOUTQ, out); rc != kOk) {
         return rc;
     }
@@ -167,7 +167,7 @@ std::uint32_t TtyPort::handle(On<fn::kGetOutQueue>, RxQueue& out) {
     return kOk;
 }
 
-std::uint32_t TtyPort::handle(On<fn::kGetComError>, ComError& out) {
+Result TtyPort::handle(On<fn::kGetComError>, ComError& out) {
     Counters now;
     if (const auto rc = readCountersRc(session_, now); rc != kOk) {
         return rc;
@@ -177,7 +177,7 @@ std::uint32_t TtyPort::handle(On<fn::kGetComError>, ComError& out) {
     return kOk;
 }
 
-std::uint32_t TtyPort::handle(On<fn::kGetComEvent>, ComEvent& out) {
+Result TtyPort::handle(On<fn::kGetComEvent>, ComEvent& out) {
     Counters now;
     if (const auto rc = readCountersRc(session_, now); rc != kOk) {
         return rc;

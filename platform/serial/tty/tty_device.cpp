@@ -38,8 +38,8 @@ class TtyDevice final : public Device {
     OpenResult open() override {
         // Before the device is touched: opening a terminal raises its DTR and RTS.
         UucpLock lock;
-        if (const std::string held = lock.take(path_, lockDirs_); !held.empty()) {
-            return {kDeviceInUse, nullptr};
+        if (std::string held = lock.take(path_, lockDirs_); !held.empty()) {
+            return {kDeviceInUse, nullptr, std::move(held)};
         }
         // An open can block in the device's driver however it is asked; one the operator gave
         // up meanwhile is not kept.
@@ -48,14 +48,20 @@ class TtyDevice final : public Device {
             return {kDeviceFailure, nullptr};
         }
         if (!fd) {
-            return {openFailureRc(errno), nullptr};
+            const Result failed = openFailure(errno, path_);
+            return {failed.code(), nullptr, failed.reason()};
         }
         if (::isatty(fd.get()) == 0) {
-            return {kNoDevice, nullptr};
+            return {kNoDevice, nullptr, path_ + " is not a terminal"};
         }
         // flock keeps out every other open, root's too, which TIOCEXCL lets through.
         if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-            return {openFailureRc(errno), nullptr};
+            const int err = errno;
+            if (err == EWOULDBLOCK) {
+                return {kDeviceInUse, nullptr, "held by another open of the device (flock)"};
+            }
+            const Result failed = openFailure(err, path_);
+            return {failed.code(), nullptr, failed.reason()};
         }
         (void)::ioctl(fd.get(), TIOCEXCL);
 
@@ -65,7 +71,7 @@ class TtyDevice final : public Device {
         TermState found;
         if (const int err = readTermState(session.fd.get(), found); err != 0) {
             (void)::ioctl(session.fd.get(), TIOCNXCL);
-            return {openFailureRc(err), nullptr};
+            return {openFailureRc(err), nullptr, "reading its settings: " + errnoText(err)};
         }
         if (found.cc[VTIME] > 0 && (found.cc[VMIN] == 0 || found.cc[VMIN] == 255)) {
             kept_->readTimeout = readTimeoutOf(found.cc[VTIME]);
@@ -76,7 +82,7 @@ class TtyDevice final : public Device {
             if (const int err = writeTermState(session.fd.get(), raw); err != 0) {
                 session.putBack.reset();
                 (void)::ioctl(session.fd.get(), TIOCNXCL);
-                return {openFailureRc(err), nullptr};
+                return {openFailureRc(err), nullptr, "taking it raw: " + errnoText(err)};
             }
         }
         learnDevice(session);
