@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +34,19 @@ TEST_F(LockFiles, ALiveHolderKeepsTheProbeOut) {
     ASSERT_TRUE(why);
     EXPECT_NE(why->find("held by process " + std::to_string(::getppid())), std::string::npos);
     EXPECT_NE(why->find(dir_ + "/LCK..ttyUSB0"), std::string::npos);
+}
+
+TEST_F(LockFiles, TheRealNameAndTheBinaryFormAreRead) {
+    const std::string device = dir_ + "/ttyUSB0";
+    std::ofstream(device).put('\n');
+    std::filesystem::create_symlink(device, dir_ + "/usb-FTDI_FT232R-if00");
+    const std::int32_t parent = ::getppid();
+    std::ofstream(dir_ + "/LCK..ttyUSB0", std::ios::binary)
+        .write(reinterpret_cast<const char*>(&parent), sizeof parent);
+    const auto why = qpm::probe::heldByLockFile(dir_ + "/usb-FTDI_FT232R-if00", {dir_});
+    ASSERT_TRUE(why);
+    EXPECT_EQ(*why, "held by process " + std::to_string(parent) + " (lock file " + dir_ +
+                        "/LCK..ttyUSB0)");
 }
 
 TEST_F(LockFiles, AStaleOwnOrMissingLockHoldsNothing) {
