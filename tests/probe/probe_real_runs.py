@@ -346,6 +346,8 @@ def signals(tmp):
         check(run.returncode == 128 + sig, "%s: exit %d, got %d" % (name, 128 + sig,
                                                                     run.returncode))
         check(p.settings() == before and not exclusive(p), "%s: the terminal as it was" % name)
+        check(not any(os.path.exists(os.path.join(d, "LCK.." + os.path.basename(p.path)))
+                      for d in ("/run/lock", "/var/lock")), "%s: no lock left on the terminal" % name)
         check("Interrupted" in stdout, "%s: the table says the run was cut short" % name)
         with open(report) as f:
             text = f.read()
