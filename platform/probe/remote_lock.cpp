@@ -68,7 +68,8 @@ std::optional<std::string> RemotePortLock::take(const std::string& host, const s
                                                 const std::vector<std::string>& dirs) {
     const std::string name = "LCK.." + remoteLockName(host, port);
     for (const std::string& dir : dirs) {
-        const std::string path = dir + "/" + name;
+        std::string path = dir;
+        path.append("/").append(name);
         for (int attempt = 0; attempt < kAttempts; ++attempt) {
             const int fd =
                 ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
