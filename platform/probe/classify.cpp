@@ -11,6 +11,8 @@ bool listed(const std::vector<Field>& fields, Field f) {
     return std::find(fields.begin(), fields.end(), f) != fields.end();
 }
 
+} // namespace
+
 std::string rcText(const Answer& a) {
     if (a.timedOut) {
         char text[48];
@@ -18,10 +20,12 @@ std::string rcText(const Answer& a) {
                       std::chrono::duration<double>(a.took).count());
         return text;
     }
-    return "rc " + std::to_string(a.rc);
+    std::string text = "rc " + std::to_string(a.rc);
+    if (!a.reason.empty()) {
+        text.append(" (").append(a.reason).append(")");
+    }
+    return text;
 }
-
-} // namespace
 
 Verdict failureVerdict(const Answer& a) {
     if (a.failed()) {

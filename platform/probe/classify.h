@@ -21,6 +21,9 @@ struct Judgement {
 Judgement judge(const Trial& trial, const Answer& answer, const Snapshot& before,
                 const Snapshot& after);
 
+// "rc 31 (connection refused)", "no answer within 2.0 s": how a request failed.
+std::string rcText(const Answer& answer);
+
 // A request that did not answer 0: 31 or a time-out fails, 22 is not there, any other code
 // refuses.
 Verdict failureVerdict(const Answer& answer);

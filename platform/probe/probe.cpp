@@ -4,6 +4,7 @@
 #include "probe/classify.h"
 #include "probe/interrupt.h"
 #include "probe/port_locks.h"
+#include "probe/reason_watch.h"
 #include "probe/remote_lock.h"
 #include "probe/restore.h"
 #include "probe/second_end.h"
@@ -12,6 +13,7 @@
 #include "probe/trials.h"
 #include "qpm/pmdos.h"
 #include "serial/packets.h"
+#include "serial/result.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -150,8 +152,12 @@ class Run {
         }
         report_.openRc = openPort();
         if (report_.openRc != NO_ERROR) {
+            report_.openReason = reasons_.take();
+            if (report_.openReason.empty()) {
+                report_.openReason = serial::rcMeaning(report_.openRc);
+            }
             report_.openProblem = "DosOpen " + report_.port + ": rc " +
-                                  std::to_string(report_.openRc) + openWhy(report_.openRc);
+                                  std::to_string(report_.openRc) + " (" + report_.openReason + ")";
             report_.interrupted = interruptSignal() != 0;
             return report_;
         }
@@ -169,21 +175,6 @@ class Run {
     }
 
   private:
-    static std::string openWhy(std::uint32_t rc) {
-        switch (rc) {
-        case ERROR_DEVICE_IN_USE:
-            return " (held by another process)";
-        case ERROR_ACCESS_DENIED:
-            return " (access denied)";
-        case ERROR_OPEN_FAILED:
-            return " (no such device)";
-        case ERROR_GEN_FAILURE:
-            return " (device failure)";
-        default:
-            return "";
-        }
-    }
-
     void say(const std::string& line) const {
         if (s_.progress) {
             s_.progress(report_.device + ": " + line);
@@ -196,7 +187,7 @@ class Run {
                                   OPEN_ACTION_OPEN_IF_EXISTS,
                                   OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYNONE, nullptr);
         if (rc == NO_ERROR) {
-            port_.emplace(handle_, s_.clock, s_.requestLimit);
+            port_.emplace(handle_, s_.clock, s_.requestLimit, &reasons_);
         }
         return rc;
     }
@@ -248,7 +239,8 @@ class Run {
                 }
             } else {
                 row.verdict = failureVerdict(a);
-                row.detail = a.timedOut ? "no answer in time" : "rc " + std::to_string(a.rc);
+                row.detail = a.timedOut ? "no answer in time" : rcText(a);
+                row.reason = a.reason;
             }
             report_.rows.push_back(std::move(row));
         }
@@ -276,6 +268,7 @@ class Run {
             const Snapshot after = readSnapshot(port());
             const Judgement j = judge(t, a, current_, after);
             report_.rows.push_back({t.function, group.name, t.tried, j.verdict, j.detail, ms(a)});
+            report_.rows.back().reason = a.reason;
             say(hexOf(t.function, 2) + " " + group.name + " " + t.tried + ": " +
                 verdictText(j.verdict));
             current_ = after;
@@ -391,11 +384,15 @@ class Run {
             DosOpen(name.c_str(), &peer, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
                     OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYNONE, nullptr);
         if (rc != NO_ERROR) {
+            std::string why = reasons_.take();
             report_.rows.push_back({0, "second end " + name, "-", Verdict::kFails,
-                                    "DosOpen " + name + ": rc " + std::to_string(rc), 0});
+                                    "DosOpen " + name + ": rc " + std::to_string(rc) +
+                                        (why.empty() ? "" : " (" + why + ")"),
+                                    0});
+            report_.rows.back().reason = std::move(why);
             return;
         }
-        Requester far(peer, s_.clock, s_.requestLimit);
+        Requester far(peer, s_.clock, s_.requestLimit, &reasons_);
         append(checkSecondEnd(port(), far, s_));
         report_.requests += far.requests();
         report_.answered += far.answered();
@@ -409,6 +406,8 @@ class Run {
     }
 
     const ProbeSettings& s_;
+    // Each failure's reason, for as long as the run lasts.
+    ReasonWatch reasons_;
     bool remote_ = remoteServer(s_.device).has_value();
     HFILE handle_ = 0;
     std::optional<Requester> port_;

@@ -312,6 +312,8 @@ void writeJson(std::ostream& out, const Report& r) {
     if (!r.probed()) {
         out << ", \"problem\": ";
         jsonString(out, r.openProblem);
+        out << ", \"open_reason\": ";
+        jsonString(out, r.openReason);
     }
     out << ", \"interrupted\": " << (r.interrupted ? "true" : "false")
         << ", \"gave_up\": " << (r.gaveUp ? "true" : "false") << ", \"reopened\": " << r.reopened
@@ -333,8 +335,9 @@ void writeJson(std::ostream& out, const Report& r) {
         jsonString(out, row.detail);
         char ms[32];
         std::snprintf(ms, sizeof ms, "%.3f", row.milliseconds);
-        out << ", \"ms\": " << ms << ", \"server_word\": " << (row.serversWord ? "true" : "false")
-            << "}";
+        out << ", \"ms\": " << ms << ", \"reason\": ";
+        jsonString(out, row.reason);
+        out << ", \"server_word\": " << (row.serversWord ? "true" : "false") << "}";
     }
     out << "],\n \"not_restored\": [";
     for (std::size_t i = 0; i < r.notRestored.size(); ++i) {

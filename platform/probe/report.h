@@ -37,6 +37,7 @@ struct Row {
     // What the row says rests on a remote server's answers alone (RFC 2217): nothing on this
     // machine saw the port do it.
     bool serversWord = false;
+    std::string reason = {}; // why its request failed ("connection refused"), or empty
 };
 
 struct Report {
@@ -46,6 +47,7 @@ struct Report {
     // the table shows as "COMn = URI".
     std::string given;
     std::uint32_t openRc = 0;
+    std::string openReason;  // why the open failed, in the driver's words
     std::string openProblem; // why the port was not probed, when it was not
     std::vector<Row> rows;
     // One line per setting that reads back otherwise than it was found (or could not be read

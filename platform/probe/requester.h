@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace qpm::probe {
@@ -21,6 +22,9 @@ struct Answer {
     std::vector<std::uint8_t> data; // the data packet after the call
     std::chrono::nanoseconds took{};
     bool timedOut = false; // took longer than the time limit of one request
+    // Why it failed, in the driver's words ("connection refused", "injected"), or what the code
+    // means; "" for success.
+    std::string reason;
 
     bool ok() const { return rc == serial::kOk && !timedOut; }
     // 31 or a time-out: the device failed, which is no answer about the function.
@@ -29,9 +33,13 @@ struct Answer {
     bool notThere() const { return rc == serial::kBadCommand && !timedOut; }
 };
 
+class ReasonWatch;
+
 class Requester {
   public:
-    Requester(HFILE handle, Clock clock, std::chrono::nanoseconds limit);
+    // `reasons`, where given, tells each failure's reason (the watch outlives the requester).
+    Requester(HFILE handle, Clock clock, std::chrono::nanoseconds limit,
+              ReasonWatch* reasons = nullptr);
 
     Answer call(std::uint8_t function, std::span<const std::uint8_t> parm, std::size_t dataLength);
 
@@ -44,6 +52,7 @@ class Requester {
     HFILE handle_;
     Clock clock_;
     std::chrono::nanoseconds limit_;
+    ReasonWatch* reasons_;
     int requests_ = 0;
     int answered_ = 0;
     int failingInARow_ = 0;

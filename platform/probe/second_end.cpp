@@ -122,7 +122,7 @@ class Check {
             if (!a.ok()) {
                 for (const auto& [mask, name, primary] : inputs) {
                     rows_.push_back({0x46, std::string(signalName) + " to " + name, "on, off",
-                                     failureVerdict(a), "46h rc " + std::to_string(a.rc), took});
+                                     failureVerdict(a), "46h " + rcText(a), took});
                 }
                 return;
             }
@@ -171,7 +171,7 @@ class Check {
         Row row{0x44, "byte sent arrives", "55h", Verdict::kHonoured, {}, ms(a)};
         if (!a.ok()) {
             row.verdict = failureVerdict(a);
-            row.detail = "44h rc " + std::to_string(a.rc);
+            row.detail = "44h " + rcText(a);
             rows_.push_back(std::move(row));
             return;
         }
@@ -213,7 +213,7 @@ class Check {
         Row row{0x47, kName, "5Ah", Verdict::kHonoured, {}, ms(held)};
         if (!held.ok()) {
             row.verdict = failureVerdict(held);
-            row.detail = "47h rc " + std::to_string(held.rc);
+            row.detail = "47h " + rcText(held);
             rows_.push_back(std::move(row));
             return;
         }
@@ -230,8 +230,7 @@ class Check {
         const Answer released = near_.call(0x48, {}, 0);
         if (!sent.ok() || !released.ok()) {
             row.verdict = failureVerdict(sent.ok() ? released : sent);
-            row.detail = (sent.ok() ? "48h rc " + std::to_string(released.rc)
-                                    : "44h rc " + std::to_string(sent.rc));
+            row.detail = sent.ok() ? "48h " + rcText(released) : "44h " + rcText(sent);
             rows_.push_back(std::move(row));
             return;
         }
@@ -259,7 +258,7 @@ class Check {
         Row row{0x4B, "break seen at the far end", "on, off", Verdict::kHonoured, {}, ms(on)};
         if (!on.ok()) {
             row.verdict = failureVerdict(on);
-            row.detail = "4Bh rc " + std::to_string(on.rc);
+            row.detail = "4Bh " + rcText(on);
             rows_.push_back(std::move(row));
             return;
         }

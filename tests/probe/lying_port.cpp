@@ -28,7 +28,7 @@ class LyingPort final : public Port {
             return kDeviceFailure;
         }
         if (fault_.kind == Kind::kSessionDies && dies_ && number >= fault_.after) {
-            return kDeviceFailure;
+            return {kDeviceFailure, "the session is over"};
         }
         if (fault_.kind == Kind::kSignals && number == fault_.after) {
             std::raise(SIGTERM);

@@ -40,7 +40,7 @@ const LieCase kLies[] = {
     {"refuses_but_changes_the_line",
      {Kind::kRefusesButChanges, 0x42, 0},
      Verdict::kChangedThoughRefused,
-     "rc 87; changed: data bits 5",
+     "rc 87 (invalid parameter); changed: data bits 5",
      1},
     {"refuses_the_block_honestly", {Kind::kRefuses, 0x53, 0}, Verdict::kRefused, "rc 87", 0},
     {"has_no_enhanced_mode", {Kind::kNotThere, 0x54, 0}, Verdict::kNotThere, "rc 22", 0},
@@ -203,6 +203,16 @@ TEST_F(ProbeOnFakePort, ASessionThatDiesIsOpenedAgainAndTheRestIsTried) {
     install({Kind::kSessionDies, 0, 150});
     const Settings before = settings();
     const auto report = probe();
+    // The driver's reason beside its code, in the table and the JSON.
+    const auto failed = std::find_if(report.rows.begin(), report.rows.end(),
+                                     [](const auto& r) { return r.verdict == Verdict::kFails; });
+    ASSERT_NE(failed, report.rows.end());
+    EXPECT_NE(failed->detail.find("rc 31 (the session is over)"), std::string::npos)
+        << failed->detail;
+    EXPECT_EQ(failed->reason, "the session is over");
+    std::ostringstream json;
+    qpm::probe::writeJson(json, report);
+    EXPECT_NE(json.str().find("\"reason\": \"the session is over\""), std::string::npos);
     EXPECT_EQ(report.reopened, 1);
     EXPECT_FALSE(report.gaveUp);
     EXPECT_FALSE(triedRows(report, 0x54).empty()); // the last function was tried all the same
