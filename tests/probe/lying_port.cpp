@@ -25,10 +25,10 @@ class LyingPort final : public Port {
         calls_->push_back(function);
         using Kind = Fault::Kind;
         if (fault_.kind == Kind::kFailsFrom && number >= fault_.after) {
-            return kDeviceFailure;
+            return {kDeviceFailure, "the line is dead"};
         }
         if (fault_.kind == Kind::kSessionDies && dies_ && number >= fault_.after) {
-            return {kDeviceFailure, "the session is over"};
+            return kDeviceFailure;
         }
         if (fault_.kind == Kind::kSignals && number == fault_.after) {
             std::raise(SIGTERM);

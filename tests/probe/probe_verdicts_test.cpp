@@ -203,16 +203,6 @@ TEST_F(ProbeOnFakePort, ASessionThatDiesIsOpenedAgainAndTheRestIsTried) {
     install({Kind::kSessionDies, 0, 150});
     const Settings before = settings();
     const auto report = probe();
-    // The driver's reason beside its code, in the table and the JSON.
-    const auto failed = std::find_if(report.rows.begin(), report.rows.end(),
-                                     [](const auto& r) { return r.verdict == Verdict::kFails; });
-    ASSERT_NE(failed, report.rows.end());
-    EXPECT_NE(failed->detail.find("rc 31 (the session is over)"), std::string::npos)
-        << failed->detail;
-    EXPECT_EQ(failed->reason, "the session is over");
-    std::ostringstream json;
-    qpm::probe::writeJson(json, report);
-    EXPECT_NE(json.str().find("\"reason\": \"the session is over\""), std::string::npos);
     EXPECT_EQ(report.reopened, 1);
     EXPECT_FALSE(report.gaveUp);
     EXPECT_FALSE(triedRows(report, 0x54).empty()); // the last function was tried all the same
@@ -226,6 +216,16 @@ TEST_F(ProbeOnFakePort, ASessionThatDiesIsOpenedAgainAndTheRestIsTried) {
 TEST_F(ProbeOnFakePort, APortThatNeverAnswersExitsWithThree) {
     install({Kind::kFailsFrom, 0, 0});
     const auto report = probe();
+    // The driver's reason beside its code, in the table and the JSON.
+    const auto failed = std::find_if(report.rows.begin(), report.rows.end(),
+                                     [](const auto& r) { return !r.reason.empty(); });
+    ASSERT_NE(failed, report.rows.end());
+    EXPECT_NE(failed->detail.find("rc 31 (the line is dead)"), std::string::npos) << failed->detail;
+    EXPECT_EQ(failed->reason, "the line is dead");
+    std::ostringstream json;
+    qpm::probe::writeJson(json, report);
+    EXPECT_NE(json.str().find("\"reason\": \"the line is dead\""), std::string::npos);
+
     EXPECT_EQ(report.count(Verdict::kFails), 13); // the reads, and nothing tried after them
     EXPECT_EQ(qpm::probe::exitStatusOf(report), 3);
 }
