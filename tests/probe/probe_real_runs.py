@@ -389,6 +389,32 @@ def order_and_names():
           "its URI: " + r.stdout.splitlines()[0])
 
 
+def reasons(tmp):
+    """A failure says why beside its code: an injected fault, a refused connection and a silent
+    server no longer all read rc 31 alone."""
+    out = os.path.join(tmp, "reasons.json")
+    r = probe("sim?loop&fail=62h", "--json", out)
+    row = next(row for row in json_file(out)["rows"] if row["function"] == "62h")
+    check(row["reason"] == "injected" and "rc 31 (injected)" in row["detail"],
+          "an injected fault says so: %s" % row)
+    refused = socket.socket()
+    refused.bind(("127.0.0.1", 0))
+    port = refused.getsockname()[1]
+    refused.close()  # nothing listens there now
+    listener, silent = silent_server()
+    why = {}
+    for name, uri in (("refused", "rfc2217://127.0.0.1:%d" % port),
+                      ("silent", "rfc2217://127.0.0.1:%d" % silent)):
+        r = probe(uri, "--json", out)
+        report = json_file(out)
+        why[name] = report.get("open_reason", "")
+        check(r.returncode == 3 and "rc 31 (%s)" % why[name] in r.stdout,
+              "%s: the table gives the reason: %s" % (name, r.stdout.strip()))
+    check(len({why["refused"], why["silent"], "injected"}) == 3,
+          "three failures, three reasons: %s" % why)
+    listener.close()
+
+
 def usage():
     r = probe("COM1", "--loop", "--peer", "COM2")
     check(r.returncode == 2, "usage: exit 2")
@@ -413,6 +439,7 @@ def main():
         interrupted(tmp)
         signals(tmp)
         order_and_names()
+        reasons(tmp)
         usage()
     print("%d failures" % len(failures))
     return 1 if failures else 0
