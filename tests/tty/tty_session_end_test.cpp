@@ -162,7 +162,7 @@ TEST(TtySessionEnd, AChildThatEndsLeavesItsParentsTerminalAlone) {
     ::waitpid(child, nullptr, 0);
     expectSame(pty.observed(), raw, "after the child's exit");
     const std::string lock = std::string("/var/lock/") + lockNameOf(pty.path());
-    if (fs::exists("/var/lock")) {
+    if (::access("/var/lock", W_OK) == 0) { // where the driver could write its lock
         EXPECT_EQ(lockFileHolder(lock), ::getpid());
     }
     EXPECT_EQ(opened.port->close(), kOk);
