@@ -171,8 +171,9 @@ TrafficOptionsResult parseTrafficOptions(std::span<const std::string_view> args)
                 return failure(*twice);
             }
             const auto rate = value ? positiveNumber(*value) : std::nullopt;
-            if (!rate || *rate > 65535 * 4.0) {
-                return failure("--rate needs a bit rate, e.g. --rate 57600");
+            // 41h and 43h both carry the whole rate in 16 bits.
+            if (!rate || *rate >= 65536.0) {
+                return failure("--rate needs a bit rate up to 65535, e.g. --rate 57600");
             }
             o.line.rate = *rate;
         } else if (arg == "--frame" || arg.starts_with("--frame=")) {

@@ -46,7 +46,9 @@ struct Direction {
     double seconds = 0;        // from the first byte sent to the last one received
     double ceiling = 0;        // characters per second the line can carry at its rate and framing
     bool senderPaused = false; // the sender's transmitter was seen waiting (CTS, XOFF)
-    double bytesPerSecond() const { return seconds > 0 ? counts.received / seconds : 0; }
+    double bytesPerSecond() const {
+        return seconds > 0 ? static_cast<double>(counts.received) / seconds : 0;
+    }
 };
 
 // What one end's driver said of the run.

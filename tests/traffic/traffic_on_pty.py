@@ -116,7 +116,7 @@ def main():
         m2, p2 = terminal()
         before = [stty(p1), stty(p2)]
         far = FarEnd({m1: m2, m2: m1}, damage=damage)
-        got, table = traffic(quorvel, [f"tty:{p1}", "--peer", f"tty:{p2}", "--rate", "115200"],
+        got, table = traffic(quorvel, [f"tty:{p1}", "--peer", f"tty:{p2}", "--rate", "57600"],
                              status, report)
         far.stop()
         if len(got["directions"]) != 2:

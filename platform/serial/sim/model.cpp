@@ -155,10 +155,14 @@ void Model::pump(SimPort& port) {
 
 // The receiver samples with its own settings: a frame of another rate, length or stop bits is a
 // framing error, the same frame with another parity a parity error.
+bool Model::ignoresInput(const SimPort& to) const {
+    return (to.dcb.fbCtlHndShake & hndshake::kDsrInputSensitivity) != 0 &&
+           (modemInput(to) & modem_in::kDsr) == 0; // ignored while DSR is low
+}
+
 void Model::deliver(const SimPort& from, SimPort& to, std::uint8_t byte) {
-    if ((to.dcb.fbCtlHndShake & hndshake::kDsrInputSensitivity) != 0 &&
-        (modemInput(to) & modem_in::kDsr) == 0) {
-        return; // ignored while DSR is low
+    if (ignoresInput(to)) {
+        return;
     }
     std::uint16_t error = 0;
     if (from.rate != to.rate || from.fraction != to.fraction ||
@@ -173,14 +177,25 @@ void Model::deliver(const SimPort& from, SimPort& to, std::uint8_t byte) {
     byte &= dataMask(from.line.bDataBits);
     byte &= dataMask(to.line.bDataBits);
     if (error != 0) {
-        to.errors |= error;
-        to.events |= com_event::kLineError;
-        if ((to.dcb.fbFlowReplace & flow::kErrorReplacement) != 0) {
-            byte = to.dcb.bErrorReplacementChar;
-        }
-        enqueue(to, byte);
+        takeDamaged(to, error, byte);
         return;
     }
+    takeGood(to, byte);
+}
+
+// A character with a framing or parity error: counted, and queued (or its replacement).
+void Model::takeDamaged(SimPort& to, std::uint16_t error, std::uint8_t byte) {
+    to.errors |= error;
+    to.events |= com_event::kLineError;
+    if ((to.dcb.fbFlowReplace & flow::kErrorReplacement) != 0) {
+        byte = to.dcb.bErrorReplacementChar;
+    }
+    enqueue(to, byte);
+}
+
+// A good character: the far end's XON or XOFF where automatic transmit flow control is on, a
+// NUL stripped where asked, else queued.
+void Model::takeGood(SimPort& to, std::uint8_t byte) {
     if ((to.dcb.fbFlowReplace & flow::kAutoTransmit) != 0) {
         if (byte == to.dcb.bXOFFChar) {
             to.xoffReceived = true;
@@ -205,6 +220,7 @@ void Model::enqueue(SimPort& to, std::uint8_t byte) {
     }
     to.receive.push_back(byte);
     to.events |= com_event::kCharReceived;
+    askFlow(to);
 }
 
 } // namespace qpm::serial::sim

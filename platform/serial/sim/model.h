@@ -100,6 +100,9 @@ class Model {
     void sendOneTimed(SimPort& port, Nanos at);
     void receiveTimed(SimPort& port, Nanos upTo);
     void takeReceived(SimPort& to, const Received& r);
+    bool ignoresInput(const SimPort& to) const;
+    void takeDamaged(SimPort& to, std::uint16_t error, std::uint8_t byte);
+    void takeGood(SimPort& to, std::uint8_t byte);
     void askFlow(SimPort& port);
     SimPort* senderTo(const SimPort& port) const;
     void setOutputs(SimPort& port, bool dtr, bool rts);

@@ -91,44 +91,19 @@ void Model::receiveTimed(SimPort& port, Nanos upTo) {
 // A character as the receiver made it out: a break, a damaged character, or a good one, which
 // may be the far end's XON or XOFF.
 void Model::takeReceived(SimPort& to, const Received& r) {
-    if ((to.dcb.fbCtlHndShake & hndshake::kDsrInputSensitivity) != 0 &&
-        (modemInput(to) & modem_in::kDsr) == 0) {
-        return; // ignored while DSR is low
+    if (ignoresInput(to)) {
+        return;
     }
     if (r.isBreak) {
         to.events |= com_event::kBreak;
         if ((to.dcb.fbFlowReplace & flow::kBreakReplacement) != 0) {
             enqueue(to, to.dcb.bBreakReplacementChar);
         }
-        askFlow(to);
-        return;
+    } else if (r.framingError || r.parityError) {
+        takeDamaged(to, r.framingError ? com_error::kFraming : com_error::kParity, r.byte);
+    } else {
+        takeGood(to, r.byte);
     }
-    std::uint8_t byte = r.byte;
-    if (r.framingError || r.parityError) {
-        to.errors |= r.framingError ? com_error::kFraming : com_error::kParity;
-        to.events |= com_event::kLineError;
-        if ((to.dcb.fbFlowReplace & flow::kErrorReplacement) != 0) {
-            byte = to.dcb.bErrorReplacementChar;
-        }
-        enqueue(to, byte);
-        askFlow(to);
-        return;
-    }
-    if ((to.dcb.fbFlowReplace & flow::kAutoTransmit) != 0) {
-        if (byte == to.dcb.bXOFFChar) {
-            to.xoffReceived = true;
-            return;
-        }
-        if (byte == to.dcb.bXONChar) {
-            to.xoffReceived = false;
-            return;
-        }
-    }
-    if (byte == 0 && (to.dcb.fbFlowReplace & flow::kNullStripping) != 0) {
-        return;
-    }
-    enqueue(to, byte);
-    askFlow(to);
 }
 
 // The receive queue's flow control: XOFF and a dropped input handshake line as it nears full,
