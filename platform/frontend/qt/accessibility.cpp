@@ -1,6 +1,6 @@
-#include "accessibility.h"
+#include "frontend/qt/accessibility.h"
 
-#include "controls.h"
+#include "frontend/qt/controls.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>

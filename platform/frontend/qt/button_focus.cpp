@@ -1,4 +1,4 @@
-#include "button_focus.h"
+#include "frontend/qt/button_focus.h"
 
 #include <QStyleOptionFocusRect>
 

@@ -1,8 +1,8 @@
 // Push buttons and radio buttons: a click is reported, never acted on here.
-#include "button_focus.h"
-#include "control_kinds.h"
+#include "frontend/qt/button_focus.h"
+#include "frontend/qt/control_kinds.h"
+#include "frontend/qt/resource_text.h"
 #include "qpm/pmwin.h"
-#include "resource_text.h"
 
 #include <QPainter>
 #include <QPushButton>

@@ -1,8 +1,8 @@
-#include "client_area.h"
+#include "frontend/qt/client_area.h"
 
-#include "colours.h"
+#include "frontend/qt/colours.h"
+#include "frontend/qt/window_coords.h"
 #include "win/frontend.h"
-#include "window_coords.h"
 
 #include <QPaintEvent>
 #include <QPainter>

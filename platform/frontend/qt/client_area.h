@@ -3,7 +3,7 @@
 // called) the area is painted again from what it last showed.
 #pragma once
 
-#include "gesture_relay.h"
+#include "frontend/qt/gesture_relay.h"
 #include "qpm/pmtypes.h"
 
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "colours.h"
+#include "frontend/qt/colours.h"
 
 #include <array>
 

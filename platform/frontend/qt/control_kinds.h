@@ -1,7 +1,7 @@
 // One maker per control kind; controls.cpp puts them in its table.
 #pragma once
 
-#include "controls.h"
+#include "frontend/qt/controls.h"
 
 namespace qpm::qtfe {
 

@@ -1,4 +1,4 @@
-#include "control_labels.h"
+#include "frontend/qt/control_labels.h"
 
 #include "qpm/pmwin.h"
 

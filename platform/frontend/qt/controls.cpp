@@ -1,6 +1,6 @@
-#include "controls.h"
+#include "frontend/qt/controls.h"
 
-#include "control_kinds.h"
+#include "frontend/qt/control_kinds.h"
 #include "qpm/pmwin.h"
 
 #include <array>

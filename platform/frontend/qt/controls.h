@@ -2,7 +2,7 @@
 // passes the operator's gestures back; none changes its own text, mark or position.
 #pragma once
 
-#include "gesture_relay.h"
+#include "frontend/qt/gesture_relay.h"
 #include "win/frontend.h"
 
 #include <QKeyEvent>

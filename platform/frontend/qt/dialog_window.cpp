@@ -1,12 +1,12 @@
-#include "dialog_window.h"
+#include "frontend/qt/dialog_window.h"
 
-#include "accessibility.h"
-#include "control_labels.h"
-#include "dialog_units.h"
-#include "key_map.h"
+#include "frontend/qt/accessibility.h"
+#include "frontend/qt/control_labels.h"
+#include "frontend/qt/dialog_units.h"
+#include "frontend/qt/key_map.h"
+#include "frontend/qt/resource_text.h"
+#include "frontend/qt/title_bar.h"
 #include "qpm/pmwin.h"
-#include "resource_text.h"
-#include "title_bar.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>

@@ -1,8 +1,8 @@
 // A modal dialog drawn from the manager's view of it. It stays open until the manager ends it.
 #pragma once
 
-#include "controls.h"
-#include "gesture_relay.h"
+#include "frontend/qt/controls.h"
+#include "frontend/qt/gesture_relay.h"
 #include "win/frontend.h"
 
 #include <QDialog>

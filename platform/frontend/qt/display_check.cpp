@@ -1,4 +1,4 @@
-#include "display_check.h"
+#include "frontend/qt/display_check.h"
 
 #include <QDir>
 #include <QLibraryInfo>

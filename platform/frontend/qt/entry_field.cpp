@@ -2,10 +2,10 @@
 // field only shows them. Every key, click, drag and double-click is passed on as a gesture, and
 // the field then shows what the manager made of it (within the limit, never in a read-only
 // field).
-#include "control_kinds.h"
-#include "key_map.h"
+#include "frontend/qt/control_kinds.h"
+#include "frontend/qt/key_map.h"
+#include "frontend/qt/resource_text.h"
 #include "qpm/pmwin.h"
-#include "resource_text.h"
 
 #include <QClipboard>
 #include <QFocusEvent>

@@ -1,4 +1,4 @@
-#include "first_paint.h"
+#include "frontend/qt/first_paint.h"
 
 #include <cerrno>
 #include <charconv>

@@ -3,7 +3,7 @@
 // manager while the program waits for a slow request: it is held and made afterwards.
 #pragma once
 
-#include "input_hold.h"
+#include "frontend/qt/input_hold.h"
 #include "win/frontend.h"
 
 #include <functional>

@@ -1,4 +1,4 @@
-#include "icon.h"
+#include "frontend/qt/icon.h"
 
 #include <QImage>
 #include <QPixmap>

@@ -1,4 +1,4 @@
-#include "input_hold.h"
+#include "frontend/qt/input_hold.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,4 +1,4 @@
-#include "key_map.h"
+#include "frontend/qt/key_map.h"
 
 #include <array>
 

@@ -1,9 +1,9 @@
-#include "main_window.h"
+#include "frontend/qt/main_window.h"
 
-#include "icon.h"
-#include "key_map.h"
+#include "frontend/qt/icon.h"
+#include "frontend/qt/key_map.h"
+#include "frontend/qt/resource_text.h"
 #include "qpm/pmwin.h"
-#include "resource_text.h"
 
 #include <QCloseEvent>
 #include <QMenu>

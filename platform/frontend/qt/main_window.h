@@ -1,9 +1,9 @@
 // The program's main frame window: title, icon, menu bar and the painted client area.
 #pragma once
 
-#include "client_area.h"
-#include "gesture_relay.h"
-#include "menu_bar_keys.h"
+#include "frontend/qt/client_area.h"
+#include "frontend/qt/gesture_relay.h"
+#include "frontend/qt/menu_bar_keys.h"
 #include "win/frontend.h"
 
 #include <QAction>

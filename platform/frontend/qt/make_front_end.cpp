@@ -1,6 +1,6 @@
-#include "display_check.h"
-#include "qt_front_end.h"
-#include "qt_frontend.h"
+#include "frontend/qt/display_check.h"
+#include "frontend/qt/qt_front_end.h"
+#include "frontend/qt/qt_frontend.h"
 
 namespace qpm::qtfe {
 

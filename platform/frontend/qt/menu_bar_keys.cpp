@@ -1,4 +1,4 @@
-#include "menu_bar_keys.h"
+#include "frontend/qt/menu_bar_keys.h"
 
 #include <QMenu>
 

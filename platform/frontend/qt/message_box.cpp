@@ -1,9 +1,9 @@
-#include "message_box.h"
+#include "frontend/qt/message_box.h"
 
+#include "frontend/qt/resource_text.h"
 #include "qpm/pmwin.h"
-#include "resource_text.h"
 
-#include "title_bar.h"
+#include "frontend/qt/title_bar.h"
 #include <QKeyEvent>
 
 #include <QGridLayout>

@@ -1,10 +1,10 @@
-#include "qt_front_end.h"
+#include "frontend/qt/qt_front_end.h"
 
-#include "accessibility.h"
-#include "button_focus.h"
-#include "message_box.h"
+#include "frontend/qt/accessibility.h"
+#include "frontend/qt/button_focus.h"
+#include "frontend/qt/message_box.h"
+#include "frontend/qt/resource_text.h"
 #include "qpm/pmwin.h"
-#include "resource_text.h"
 
 #include <QAbstractButton>
 #include <QClipboard>

@@ -2,11 +2,11 @@
 // operator's gestures back; the manager decides what each one means.
 #pragma once
 
-#include "dialog_window.h"
-#include "first_paint.h"
-#include "gesture_relay.h"
-#include "main_window.h"
-#include "qt_frontend.h"
+#include "frontend/qt/dialog_window.h"
+#include "frontend/qt/first_paint.h"
+#include "frontend/qt/gesture_relay.h"
+#include "frontend/qt/main_window.h"
+#include "frontend/qt/qt_frontend.h"
 #include "win/frontend.h"
 
 #include <QApplication>

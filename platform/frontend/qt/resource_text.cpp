@@ -1,4 +1,4 @@
-#include "resource_text.h"
+#include "frontend/qt/resource_text.h"
 
 namespace qpm::qtfe {
 

@@ -1,7 +1,7 @@
 // The read-only spin button: its arrows, the arrow keys and the wheel step the manager's index;
 // the button then shows the item the manager chose.
-#include "control_kinds.h"
-#include "resource_text.h"
+#include "frontend/qt/control_kinds.h"
+#include "frontend/qt/resource_text.h"
 
 #include <QAbstractSpinBox>
 #include <QAccessible>

@@ -1,7 +1,7 @@
 // Static texts and filled bars: they show, and take no gesture.
-#include "control_kinds.h"
+#include "frontend/qt/control_kinds.h"
+#include "frontend/qt/resource_text.h"
 #include "qpm/pmwin.h"
-#include "resource_text.h"
 
 #include <QFrame>
 #include <QLabel>

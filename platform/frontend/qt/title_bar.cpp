@@ -1,4 +1,4 @@
-#include "title_bar.h"
+#include "frontend/qt/title_bar.h"
 
 #include <QFontMetrics>
 
