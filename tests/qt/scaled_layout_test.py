@@ -22,10 +22,18 @@ from slow_window_test import Desktop, check, failures  # noqa: E402
 SLACK = 1
 
 
+# In a sanitized build, leaks of the system libraries behind Qt's X11 platform are not ours.
+SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop",
+                            "lsan.supp")
+
+
 def layout(desktop, dump, factor):
     env = dict(desktop.env, QT_SCALE_FACTOR=factor, QT_QPA_PLATFORM="xcb")
+    options = [o for o in env.get("LSAN_OPTIONS", "").split(":") if o]
+    env["LSAN_OPTIONS"] = ":".join(options + ["suppressions=" + os.path.abspath(SUPPRESSIONS)])
     r = subprocess.run([dump], env=env, capture_output=True, text=True, timeout=60)
     if r.returncode != 0:
+        print(r.stderr[-2000:], file=sys.stderr)
         return None
     dialogs, current = {}, None
     for line in r.stdout.splitlines():
