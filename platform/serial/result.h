@@ -71,7 +71,7 @@ constexpr std::string_view rcMeaning(std::uint32_t code) {
 class [[nodiscard]] Result {
   public:
     // A code alone: the reason is left to rcMeaning().
-    Result(std::uint32_t code = kOk) : code_(code) {} // NOLINT(google-explicit-constructor)
+    Result(std::uint32_t code = kOk) : code_(code) {}
     Result(std::uint32_t code, std::string reason) : code_(code), reason_(std::move(reason)) {}
 
     std::uint32_t code() const { return code_; }
@@ -80,7 +80,7 @@ class [[nodiscard]] Result {
     const std::string& reason() const { return reason_; }
 
     // Where only the code matters: the program's return code, a comparison with a code.
-    operator std::uint32_t() const { return code_; } // NOLINT(google-explicit-constructor)
+    operator std::uint32_t() const { return code_; }
 
   private:
     std::uint32_t code_;
