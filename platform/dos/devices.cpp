@@ -11,6 +11,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 namespace qpm::dos {
 
@@ -26,6 +27,18 @@ struct Machine {
 Machine& machine() {
     static Machine m;
     return m;
+}
+
+serial::Result& last() {
+    thread_local serial::Result result;
+    return result;
+}
+
+// What the caller of a service gets: the code; the whole result stays for lastResult().
+APIRET answer(serial::Result rc) {
+    const APIRET code = rc.code();
+    last() = std::move(rc);
+    return code;
 }
 
 TraceSink* currentSink() {
@@ -104,6 +117,10 @@ void setTraceSink(TraceSink* sink) {
     machine().trace = sink;
 }
 
+const serial::Result& lastResult() {
+    return last();
+}
+
 } // namespace qpm::dos
 
 using namespace qpm;
@@ -120,7 +137,7 @@ APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG /*cbFile*/,
         *pulAction = FILE_EXISTED;
     }
     dos::trace(dos::openLine(name, rc.code()), rc);
-    return rc.code();
+    return dos::answer(rc);
 }
 
 APIRET DosClose(HFILE hFile) {
@@ -129,12 +146,12 @@ APIRET DosClose(HFILE hFile) {
     if (it == handles.end()) {
         const serial::Result rc{serial::kInvalidHandle, "handle not open"};
         dos::trace(dos::closeLine("-", rc.code()), rc);
-        return rc.code();
+        return dos::answer(rc);
     }
     // The handle is gone whatever the driver answers; its close writes the trace line.
     const std::unique_ptr<dos::TracedPort> port = std::move(it->second);
     handles.erase(it);
-    return port->close().code();
+    return dos::answer(port->close());
 }
 
 APIRET DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams, ULONG cbParmLenMax,
@@ -153,12 +170,12 @@ APIRET DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams,
         // No category-1 function has such a code; never truncate it.
         rc = {serial::kBadCommand, "no function " + serial::hexCode(function) + "h"};
     } else {
-        // The program sees the code; the reason went into the trace.
-        return port->ioctl(static_cast<std::uint8_t>(function), parm, data).code();
+        // The program sees the code; the reason went into the trace and stays for lastResult().
+        return dos::answer(port->ioctl(static_cast<std::uint8_t>(function), parm, data));
     }
     // Refused before it reached a driver: traced here, packets untouched.
     dos::trace(dos::ioctlLine(port != nullptr ? port->name() : "-", function,
                               serial::hexOrDash(parm), serial::hexOrDash(data), rc.code()),
                rc);
-    return rc.code();
+    return dos::answer(rc);
 }

@@ -20,4 +20,11 @@ serial::Port* sessionOf(HFILE handle);
 // Closes every open handle and removes every device.
 void resetDevices();
 
+// The whole result of this thread's last DosOpen, DosClose or DosDevIOCtl: the code the caller
+// got and the reason beside it, for the platform's own callers of those services (the probe):
+//     if (DosDevIOCtl(handle, ...) != NO_ERROR) {
+//         report(serial::describe(dos::lastResult()));   // "31 (no answer in 2000 ms)"
+//     }
+const serial::Result& lastResult();
+
 } // namespace qpm::dos

@@ -266,6 +266,31 @@ TEST_F(DosDevices, EveryFailureTellsItsReasonBesideTheLineNeverInIt) {
     EXPECT_EQ(trace.lines, expect);
 }
 
+TEST_F(DosDevices, TheLastResultKeepsTheReasonTheProgramDoesNotSee) {
+    dos::setDevice(2, bench_.makeDevice(2, {Wiring::kPeer, 1, {{0x62, 31, {}}}}));
+    dos::setDevice(4, std::make_unique<RefusingDevice>(ERROR_ACCESS_DENIED, "permission denied"));
+    HFILE hf = 0;
+    EXPECT_EQ(open("COM4", &hf), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(serial::describe(dos::lastResult()), "5 (permission denied)");
+    ASSERT_EQ(open("COM2", &hf), NO_ERROR);
+    EXPECT_TRUE(dos::lastResult().ok());
+    std::array<std::uint8_t, 4> data{};
+    EXPECT_EQ(DosDevIOCtl(hf, IOCTL_ASYNC, ASYNC_GETLINECTRL, nullptr, 0, nullptr, data.data(), 4,
+                          nullptr),
+              ERROR_GEN_FAILURE);
+    EXPECT_EQ(dos::lastResult().reason(), "injected");
+    EXPECT_EQ(DosDevIOCtl(hf, IOCTL_ASYNC, ASYNC_GETBAUDRATE, nullptr, 0, nullptr, data.data(), 2,
+                          nullptr),
+              NO_ERROR);
+    EXPECT_TRUE(dos::lastResult().reason().empty()) << "a success leaves no reason behind";
+    EXPECT_EQ(DosDevIOCtl(hf, 2, ASYNC_GETBAUDRATE, nullptr, 0, nullptr, nullptr, 0, nullptr),
+              ERROR_INVALID_FUNCTION);
+    EXPECT_EQ(dos::lastResult().reason(), "category 2, not 1");
+    EXPECT_EQ(DosClose(hf), NO_ERROR);
+    EXPECT_EQ(DosClose(hf), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(serial::describe(dos::lastResult()), "6 (handle not open)");
+}
+
 TEST(StreamTrace, WritesTheReasonBesideAFailedLineOnly) {
     std::ostringstream out;
     dos::StreamTrace trace(out);
