@@ -41,7 +41,9 @@ trap stop EXIT
 # Xvfb picks a free display number itself and writes it to the descriptor it is given. A screen
 # of 96 dots per inch, as a desktop's usually is, so point sizes become the usual pixel sizes.
 exec {displayfd}>"$work/display"
-Xvfb -displayfd "$displayfd" -screen 0 1600x1000x24 -dpi 96 -nolisten tcp \
+# -noreset: without it the server resets each time its last client leaves (xprop's check below,
+# a program's own look at the display), and a client that connects during the reset is refused.
+Xvfb -displayfd "$displayfd" -screen 0 1600x1000x24 -dpi 96 -nolisten tcp -noreset \
   >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec {displayfd}>&-

@@ -15,6 +15,10 @@ namespace qpm::qtfe {
 
 namespace {
 
+#if QV_HAVE_XCB
+xcb_connection_t* heldCheck = nullptr; // the check's connection, until Qt has its own
+#endif
+
 std::string nonEmpty(const DisplayEnvironment& env, const char* name) {
     return env.variable(name).value_or(std::string{});
 }
@@ -81,14 +85,28 @@ DisplayEnvironment processEnvironment() {
 #if QV_HAVE_XCB
         xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
         const bool reachable = xcb_connection_has_error(connection) == 0;
-        xcb_disconnect(connection);
-        return reachable;
+        if (!reachable) {
+            xcb_disconnect(connection);
+            return false;
+        }
+        releaseDisplayCheck();
+        heldCheck = connection;
+        return true;
 #else
         (void)display;
         return true;
 #endif
     };
     return env;
+}
+
+void releaseDisplayCheck() {
+#if QV_HAVE_XCB
+    if (heldCheck != nullptr) {
+        xcb_disconnect(heldCheck);
+        heldCheck = nullptr;
+    }
+#endif
 }
 
 DisplayChoice chooseDisplay(const DisplayEnvironment& env) {

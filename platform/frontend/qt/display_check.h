@@ -17,6 +17,10 @@ struct DisplayEnvironment {
 };
 
 DisplayEnvironment processEnvironment();
+// Ends the connection processEnvironment()'s X11 check keeps open: an X server with no other
+// client resets when its last one leaves and refuses whoever connects meanwhile, so the check
+// stays connected until Qt has its own connection.
+void releaseDisplayCheck();
 
 struct DisplayChoice {
     std::string platform; // the plugin to start; empty when none can

@@ -11,6 +11,7 @@ std::unique_ptr<WindowedFrontEnd> makeFrontEnd(int& argc, char** argv, std::stri
     const DisplayEnvironment env = processEnvironment();
     const DisplayChoice choice = chooseDisplay(env);
     if (choice.platform.empty()) {
+        releaseDisplayCheck();
         error = choice.problem;
         return nullptr;
     }
@@ -19,6 +20,7 @@ std::unique_ptr<WindowedFrontEnd> makeFrontEnd(int& argc, char** argv, std::stri
         qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(choice.platform));
     }
     auto app = std::make_unique<QApplication>(argc, argv);
+    releaseDisplayCheck(); // Qt holds a connection of its own now
     QApplication::setQuitOnLastWindowClosed(false);
     return std::make_unique<QtFrontEnd>(std::move(app));
 }
