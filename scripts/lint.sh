@@ -30,8 +30,10 @@ else
 fi
 
 echo "== shellcheck"
-# Warnings and errors; its notes and style hints are advice, not faults.
-if tracked '*.sh' .ci/run | xargs -r shellcheck --severity=warning; then
+# Warnings and errors; its notes and style hints are advice, not faults. A file another sources
+# is followed from the sourcing script's folder (-x -P SCRIPTDIR), so the variables they share
+# read as set and used.
+if tracked '*.sh' .ci/run | xargs -r shellcheck --severity=warning -x -P SCRIPTDIR; then
   echo "every shell script is clean"
 else
   status=1
