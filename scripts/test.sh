@@ -15,6 +15,9 @@ echo "== build and test"
 "$top/scripts/build.sh" "$top/build" -DQV_WERROR=ON
 ctest --test-dir "$top/build" --output-on-failure --no-tests=error -j "$jobs"
 
+echo "== lint"
+"$top/scripts/lint.sh" "$top/build"
+
 echo "== sanitizers"
 "$top/scripts/build.sh" "$top/build-asan" -DQV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DQV_WERROR=ON
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \

@@ -88,7 +88,9 @@ void writeTable(std::ostream& out, const TrafficReport& report) {
     }
     for (const EndReport& e : report.ends) {
         out << e.name << ": "
-            << fixed(e.settings.rate, e.settings.rate == static_cast<long>(e.settings.rate) ? 0 : 2)
+            << fixed(e.settings.rate,
+                     e.settings.rate == static_cast<double>(static_cast<long>(e.settings.rate)) ? 0
+                                                                                                : 2)
             << " bit/s " << frameText(e.settings.frame) << ", flow " << flowName(report.flow)
             << "\n";
     }

@@ -8,11 +8,12 @@ key_delay=80
 source "$(dirname "$0")/steps_common.sh"
 
 # In a sanitized build, leaks of the system libraries behind Qt's X11 platform are not ours.
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/lsan.supp"
+LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/lsan.supp"
+export LSAN_OPTIONS
 QT_QPA_PLATFORM=xcb "$quorvel" --trace 2>"$work/trace" &
 pid=$!
 main_title="IOCTL Commands for Serial Device Control"
-main=$(window "$main_title")
+window "$main_title" >/dev/null
 
 # F10, then Left round to the last menu-bar item, Device Control Block; Down opens it at
 # Read/Write Timeout. No port is open yet: the program's message box, closed with Alt+F4.

@@ -49,7 +49,8 @@ open_menu() {
 }
 
 # In a sanitized build, leaks of the system libraries behind Qt's X11 platform are not ours.
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/lsan.supp"
+LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/lsan.supp"
+export LSAN_OPTIONS
 QT_QPA_PLATFORM=xcb "$quorvel" --trace 2>"$work/trace" &
 pid=$!
 

@@ -1,3 +1,5 @@
+# shellcheck shell=bash disable=SC2154
+# (label and focus_by are set by the steps that source this file.)
 # What the desktop tests' steps share: sourced by journey_steps.sh and bare_keys_steps.sh after
 # they set `label` (the test's name in messages) and `focus_by` (`window-manager` when a window
 # manager gives a new window the focus, `steps` when the steps must give it themselves).

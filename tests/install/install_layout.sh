@@ -22,8 +22,8 @@ complain() {
   status=1
 }
 
-desktop=(share/applications/$app.desktop share/metainfo/$app.metainfo.xml
-  share/icons/hicolor/{16x16,32x32,48x48,64x64}/apps/$app.png)
+desktop=("share/applications/$app.desktop" "share/metainfo/$app.metainfo.xml"
+  share/icons/hicolor/{16x16,32x32,48x48,64x64}/apps/"$app.png")
 for path in bin/quorvel share/man/man1/quorvel.1.gz share/doc/quorvel/README.md \
   share/doc/quorvel/copyright share/doc/quorvel/changelog.gz share/doc/quorvel/docs/tty-driver.md \
   share/doc/quorvel/docs/screenshots/main-window.png share/doc/quorvel/examples/tour.script; do

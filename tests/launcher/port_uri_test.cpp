@@ -175,8 +175,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "unknown sim parameter \"\" (use peer=COMm, loop, timed or fail=FN[:RC],...)"},
         BadCase{"MisspeltParameter", "sim?lop",
                 "unknown sim parameter \"lop\" (use peer=COMm, loop, timed or fail=FN[:RC],...)"},
-        BadCase{"LoopWithValue", "sim?loop=1",
-                "unknown sim parameter \"loop=1\" (use peer=COMm, loop, timed or fail=FN[:RC],...)"},
+        BadCase{
+            "LoopWithValue", "sim?loop=1",
+            "unknown sim parameter \"loop=1\" (use peer=COMm, loop, timed or fail=FN[:RC],...)"},
         BadCase{"PeerCom5", "sim?peer=COM5", "peer=COM5: COM number must be 1 to 4"},
         BadCase{"PeerCom0", "sim?peer=COM0", "peer=COM0: COM number must be 1 to 4"},
         BadCase{"PeerInSmallLetters", "sim?peer=com4",

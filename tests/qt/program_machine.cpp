@@ -13,7 +13,7 @@ extern const qpm::res::Bundle& QvProgramResources();
 
 namespace qttest {
 
-qpm::options::PortMap ProgramMachine::portMap(std::vector<std::string_view> portOptions) {
+qpm::options::PortMap ProgramMachine::portMap(const std::vector<std::string_view>& portOptions) {
     std::vector<std::string_view> args;
     for (std::string_view option : portOptions) {
         args.emplace_back("--port");

@@ -17,7 +17,7 @@ class ProgramMachine final : public qpm::dos::TraceSink {
   public:
     ProgramMachine(qpm::win::FrontEnd& frontEnd, const qpm::options::PortMap& ports);
     // The default port map, with `--port` options (e.g. "COM3=sim?loop&fail=61h") applied.
-    static qpm::options::PortMap portMap(std::vector<std::string_view> portOptions = {});
+    static qpm::options::PortMap portMap(const std::vector<std::string_view>& portOptions = {});
     ~ProgramMachine() override;
     ProgramMachine(const ProgramMachine&) = delete;
     ProgramMachine& operator=(const ProgramMachine&) = delete;

@@ -34,7 +34,7 @@ constexpr std::uint16_t kBitRateSpin = 151;
 
 class ProgramThroughQt : public ::testing::Test {
   protected:
-    explicit ProgramThroughQt(std::vector<std::string_view> ports = {})
+    explicit ProgramThroughQt(const std::vector<std::string_view>& ports = {})
         : frontEnd(nullptr), driver(frontEnd), machine(frontEnd, ProgramMachine::portMap(ports)) {
         application();
     }

@@ -42,10 +42,10 @@ std::uint16_t freePort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a = loopback(0);
     socklen_t size = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), size);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&a), size) == 0 &&
+                       ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) == 0;
     ::close(fd);
-    return ntohs(a.sin_port);
+    return bound ? ntohs(a.sin_port) : 0; // 0: none could be had
 }
 
 bool listening(std::uint16_t port) {
@@ -77,6 +77,10 @@ Ser2netDaemon::Ser2netDaemon(const std::vector<std::string>& devices,
         std::uint16_t port = freePort();
         while (std::find(ports_.begin(), ports_.end(), port) != ports_.end()) {
             port = freePort();
+        }
+        if (port == 0) {
+            error_ = "no free port on the loopback";
+            return;
         }
         ports_.push_back(port);
         yaml << "connection: &port" << i << "\n"

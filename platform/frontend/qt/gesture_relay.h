@@ -7,6 +7,8 @@
 #include "win/frontend.h"
 
 #include <functional>
+#include <string>
+#include <utility>
 
 namespace qpm::qtfe {
 
@@ -31,7 +33,8 @@ class GestureRelay {
         return pass([id, anchor, cursor] { return win::gestures::selectText(id, anchor, cursor); });
     }
     win::GestureResult insertText(std::uint16_t id, std::size_t at, std::string text) {
-        return pass([id, at, text] { return win::gestures::insertText(id, at, text); });
+        return pass(
+            [id, at, text = std::move(text)] { return win::gestures::insertText(id, at, text); });
     }
     win::GestureResult spin(std::uint16_t id, win::SpinDirection direction) {
         return pass([id, direction] { return win::gestures::spin(id, direction); });

@@ -113,6 +113,8 @@ Result sendPending(Session& session) {
             // No room (or the terminal stopped): the rest waits for the next chance.
             return errno == EAGAIN || errno == EWOULDBLOCK ? kOk : requestFailure(errno);
         }
+        // One deque, chosen above; cppcheck takes the two arms of the choice for two containers.
+        // cppcheck-suppress mismatchingContainerIterator
         from.erase(from.begin(), from.begin() + sent);
         if (static_cast<std::size_t>(sent) < n) {
             break;

@@ -1,3 +1,5 @@
+# shellcheck shell=sh disable=SC3045
+# (Sourced by the guest's checks under busybox sh, whose read takes -t.)
 # Drives Quorvel live through its script front end (--script -), for checks that must look at a
 # witness between two requests. Sourced by the checks:
 #
