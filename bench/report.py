@@ -62,7 +62,7 @@ FIGURES = [
     ("RFC 2217 on ser2net: Quorvel vs pyserial, read CTS (cached both)", time_of(RFC.format(4)), time_of(PY_RFC.format(4)), "ratio", None),
     ("RFC 2217 unanswered request on loopback (ser2net, DTR on a pty)", time_of(UNANSWERED.format(2)), fixed(1e9), "value", 1.01e9),
     ("RFC 2217 unanswered request on loopback (ser2net, RTS on a pty)", time_of(UNANSWERED.format(3)), fixed(1e9), "value", None),
-    ("RFC 2217 on ser2net: pyserial's DTR (its fixed sleep)", time_of(PY_RFC.format(2)), fixed(1e9), "value", None),
+    ("RFC 2217 on ser2net: Quorvel's unanswered DTR vs pyserial's fixed sleep, which does not wait for the answer", time_of(UNANSWERED.format(2)), time_of(PY_RFC.format(2)), "ratio", None),
     ("RFC 2217 61h round trip vs plain TCP round trip", time_of("BM_Rfc2217QueryRoundTrip/min_time:1.000"), time_of("BM_TcpRoundTrip/min_time:1.000"), "ratio", None),
     ("RFC 2217 61h: driver vs least client, ser2net", time_of("BM_DriverQuery/0/min_time:0.500"), time_of("BM_LeastClientQuery/0/min_time:0.500"), "ratio", 1.1),
     ("RFC 2217 61h: driver vs least client, pyserial", time_of("BM_DriverQuery/1/min_time:0.500"), time_of("BM_LeastClientQuery/1/min_time:0.500"), "ratio", 1.1),
