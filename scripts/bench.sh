@@ -7,6 +7,7 @@
 # QV_BENCH_CPUS: the cores to pin to (taskset's list; default the last four of the machine).
 # QV_BENCH_REPETITIONS: repetitions of each benchmark, the median shown (default 3).
 # QV_BENCH_NO_WRITE=1: print the tables instead of writing docs/performance.md.
+# QV_BENCH_BOUND: the seconds one benchmark executable may take (default 90).
 # The raw results (Google Benchmark JSON) and run.json stay in BUILD_DIR/results/.
 set -euo pipefail
 script_started=$(date +%s)
@@ -31,12 +32,18 @@ load() { cut -d' ' -f1-3 /proc/loadavg | sed 's/ /, /g'; }
 load_start=$(load)
 compilers_start=$(compilers)
 started=$(date +%s)
+# A benchmark that does not end within its bound is stopped, and its figures show as not measured.
+bound=${QV_BENCH_BOUND:-90}
 while read -r name; do
   exe="$dir/bench/$name"
   echo "== $name" >&2
-  taskset -c "$cpus" "$exe" --benchmark_min_time=0.2 --benchmark_repetitions="$repetitions" \
-    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=false \
-    --benchmark_out="$results/$name.json" --benchmark_out_format=json >/dev/null </dev/null
+  if ! timeout --kill-after=5 "$bound" taskset -c "$cpus" "$exe" --benchmark_min_time=0.2 \
+    --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=false --benchmark_out="$results/$name.json" \
+    --benchmark_out_format=json >/dev/null </dev/null; then
+    echo "$name did not end well within $bound s: its figures are not measured" >&2
+    rm -f "$results/$name.json"
+  fi
 done <"$dir/bench/benchmarks.txt"
 seconds=$(($(date +%s) - started))
 
