@@ -21,10 +21,10 @@ DOC = os.path.join(TOP, "docs", "capabilities.md")
 
 def guest_columns():
     """The guest's columns and their report files, as scripts/capabilities.py names them."""
-    spec = importlib.util.spec_from_file_location(
+    found = importlib.util.spec_from_file_location(
         "capabilities", os.path.join(TOP, "scripts", "capabilities.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module.QEMU_REPORTS
 
 
