@@ -115,25 +115,39 @@ class PtyCable {
         int master = -1;
         std::string path;
     };
+    // Never blocks: each direction keeps what the other master could not take yet, and reads
+    // again only once that is gone, so a full terminal slows the cable instead of holding it.
     void run() {
+        for (const auto& end : ends_) {
+            ::fcntl(end.master, F_SETFL, ::fcntl(end.master, F_GETFL) | O_NONBLOCK);
+        }
+        std::array<std::vector<std::uint8_t>, 2> pending; // [i]: read from i, for 1 - i
         std::vector<std::uint8_t> buffer(4096);
         while (!stop_) {
-            pollfd p[2] = {{ends_[0].master, POLLIN, 0}, {ends_[1].master, POLLIN, 0}};
+            pollfd p[2]{};
+            for (int i = 0; i < 2; ++i) {
+                p[i].fd = ends_[static_cast<std::size_t>(i)].master;
+                p[i].events = static_cast<short>(
+                    (pending[static_cast<std::size_t>(i)].empty() ? POLLIN : 0) |
+                    (pending[static_cast<std::size_t>(1 - i)].empty() ? 0 : POLLOUT));
+            }
             if (::poll(p, 2, 20) <= 0) {
                 continue;
             }
             for (int i = 0; i < 2; ++i) {
-                if ((p[i].revents & POLLIN) == 0) {
-                    continue;
-                }
-                const ssize_t n = ::read(p[i].fd, buffer.data(), buffer.size());
-                for (ssize_t at = 0; n > 0 && at < n;) {
-                    const ssize_t w = ::write(ends_[1 - i].master, buffer.data() + at,
-                                              static_cast<std::size_t>(n - at));
-                    if (w <= 0) {
-                        break;
+                auto& mine = pending[static_cast<std::size_t>(i)];
+                auto& theirs = pending[static_cast<std::size_t>(1 - i)];
+                if ((p[i].revents & POLLOUT) != 0 && !theirs.empty()) {
+                    const ssize_t w = ::write(p[i].fd, theirs.data(), theirs.size());
+                    if (w > 0) {
+                        theirs.erase(theirs.begin(), theirs.begin() + w);
                     }
-                    at += w;
+                }
+                if ((p[i].revents & POLLIN) != 0 && mine.empty()) {
+                    const ssize_t n = ::read(p[i].fd, buffer.data(), buffer.size());
+                    if (n > 0) {
+                        mine.assign(buffer.begin(), buffer.begin() + n);
+                    }
                 }
             }
         }
@@ -171,7 +185,7 @@ void BM_BarePtyPairLoop(benchmark::State& state) {
             cfmakeraw(&t);
             tcsetattr(fd[static_cast<std::size_t>(i)], TCSANOW, &t);
         }
-        std::vector<std::uint8_t> out(256, 0x55);
+        std::vector<std::uint8_t> out(4096, 0x55);
         std::vector<std::uint8_t> in(4096);
         std::uint64_t received = 0;
         const auto t0 = steady_clock::now();

@@ -60,8 +60,12 @@ struct Stream {
     Direction direction;
     Clock::time_point lastArrival{};
     Clock::time_point lastStatusLook{};
-    std::uint64_t limit = 0; // bytes to send at most; 0: as many as the time allows
+    std::uint64_t limit = 0;         // bytes to send at most; 0: as many as the time allows
+    std::vector<std::uint8_t> ahead; // the pattern from `sent` on, made but not yet taken
 };
+
+// The most offered to a port in one write.
+constexpr std::size_t kChunk = 4096;
 
 std::vector<std::uint8_t> reservedFor(const End& from, const End& to, Flow flow) {
     if (flow != Flow::kXonXoff) {
@@ -243,18 +247,22 @@ TrafficReport runTraffic(const TrafficSettings& settings) {
             if (!sending(s)) {
                 continue;
             }
-            std::array<std::uint8_t, 256> chunk{};
-            std::size_t n = chunk.size();
+            std::size_t n = kChunk;
             if (s.limit != 0) {
                 n = static_cast<std::size_t>(
                     std::min<std::uint64_t>(n, s.limit - s.direction.sent));
             }
-            for (std::size_t i = 0; i < n; ++i) {
-                chunk[i] = s.pattern->at(s.direction.sent + i);
+            // The pattern ahead of what was sent, made once: a port that takes a few bytes a
+            // turn costs a few bytes' making, not a whole chunk's.
+            while (s.ahead.size() < n) {
+                s.ahead.push_back(s.pattern->at(s.direction.sent + s.ahead.size()));
             }
             ULONG written = 0;
             const APIRET rc =
-                DosWrite(s.from->handle, chunk.data(), static_cast<ULONG>(n), &written);
+                DosWrite(s.from->handle, s.ahead.data(), static_cast<ULONG>(n), &written);
+            if (rc == 0 && written > 0) {
+                s.ahead.erase(s.ahead.begin(), s.ahead.begin() + written);
+            }
             if (rc != 0 && report.dataError.empty()) {
                 report.dataError = s.direction.from + " DosWrite rc=" + std::to_string(rc);
             }
