@@ -4,7 +4,8 @@
     ft232_far_end.py SOCKET RECORD
 
 Listens on the Unix socket SOCKET for QEMU's chardev (`-chardev socket,path=SOCKET`), sends
-every byte it receives straight back, and appends it to RECORD as it arrives. Ends when QEMU
+every byte it receives back, no faster than a 115200 bit/s line would, and appends it to RECORD
+as it arrives. Ends when QEMU
 closes its end, or after an hour at most (a guest never runs that long).
 """
 import os
@@ -14,6 +15,8 @@ import sys
 import time
 
 LIMIT_S = 3600
+PACE_BYTES_PER_S = 11520  # 115200 bit/s at 10 bits a character
+PACE_CHUNK = 256
 
 
 def main() -> int:
@@ -35,11 +38,15 @@ def main() -> int:
         while time.monotonic() < deadline:
             if not sel.select(timeout=1.0):
                 continue
-            data = conn.recv(4096)
+            data = conn.recv(PACE_CHUNK)
             if not data:
                 return 0
             out.write(data)
             conn.sendall(data)
+            # QEMU's FT232 keeps no bit time: echoed as fast as the emulation runs, a stream
+            # of data keeps the guest's USB interrupts so busy that its processes stop. A far
+            # end at about 115200 bit/s, as a real adapter's line would be, keeps it alive.
+            time.sleep(len(data) / PACE_BYTES_PER_S)
     return 0
 
 
