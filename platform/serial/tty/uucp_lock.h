@@ -4,6 +4,8 @@
 // such as /dev/serial/by-id/... is resolved first), so every name of one device finds one lock.
 #pragma once
 
+#include "serial/lock_file.h"
+
 #include <string>
 #include <vector>
 
@@ -12,9 +14,8 @@ namespace qpm::serial::tty {
 // Where lock files are looked for, in order; the first that takes a file gets ours.
 std::vector<std::string> defaultLockDirs();
 
-// The process id a lock file names, read in either form; 0 where there is none or it is not a
-// lock (empty, unreadable, neither form).
-long lockFileHolder(const std::string& file);
+// The process id a lock file names, read in either form (serial/lock_file.h).
+using serial::lockFileHolder;
 
 // The name of the lock file for the device at PATH: LCK.. and the base name of its real path;
 // empty where the path does not resolve.
